@@ -1,0 +1,22 @@
+// The vertices and triangles of a crossing: the road surface as one fan per branch around
+// the centre (with an optional edge strip along the outline), and the verge strips, one per
+// corner, built of rows that step outward and up segment by segment.
+#pragma once
+
+#include "CrossingLayout.h"
+#include "CrossingParameters.h"
+#include "i3d/I3dWriter.h"
+
+namespace kw {
+
+// Per-branch outline counts of the road: r = right-edge points, l = left-edge points.
+struct BranchCounts {
+    int r = 0, l = 0;
+};
+
+// Builds the complete mesh: vertex count, centre vertex, road and verge vertices through
+// AddVertex, branch ends, triangles and subsets. Throws kw::Error on an arithmetic fault
+// (a texture length of 0, for example).
+Mesh buildMesh(const CrossingParameters &p, const CrossingLayout &lay);
+
+} // namespace kw
