@@ -1,0 +1,143 @@
+#include "MainWindow.h"
+
+#include "crossing/Errors.h"
+#include "crossing/Numbers.h"
+#include "i3d/I3dWriter.h"
+
+namespace kw {
+
+TForm1::TForm1(Platform &platform) : platform_(platform) {
+    // The layout, as the window is defined before its start-up runs.
+    Caption = std::string("Knotenwerk by ") + kCredit;
+    bbnSave.caption = "i3d-File";
+    edtFileName.text = "edtFileName";
+    bbnGo.caption = "Go";
+    bbnGo.setEnabled(false);
+    cboRenable.caption = "Rand erzeugen";
+
+    gborRgeo.caption = "Rand ";
+    edtRTexFile.text = "verge_diffuse.dds";
+    edtRTexLaenge.text = "20";
+    edtR1TexStart1.text = "0";
+
+    gborRTex.caption = "Randsegmente: 1";
+    sedRandNr.minValue = 1;
+    sedRandNr.maxValue = 2;
+    spbRandAdd.takesFocus = false;
+    spbRandDel.takesFocus = false;
+    edtR1breite.text = "1";
+    edtR1Winkel.text = "-30";
+    edtR1TexEnde1.text = "0,2";
+
+    GroupBox2.caption = "Fahrbahn - Geometrie";
+    edtBreite.text = "7";
+    edtMinPhi.text = "15";
+    cboSubDiv.caption = "Breite unterteilen";
+    cboSubDiv.setChecked(true);
+    Label15.caption = "Breite";
+    edtSubBreite.text = "1";
+    Label16.caption = "m";
+
+    GroupBox3.caption = "Fahrbahn - Textur";
+    edtTextur1FileName.text = "road_diffuse.dds";
+    edtTextur1Laenge.text = "20";
+    edtTexStart.text = "0";
+    EdtTexEnde.text = "1";
+    Label26.caption = "Unterteilung";
+    edtSubTex.text = "0,2";
+    lblUnterteilungOpt.caption = "Unterteilung";
+
+    cboTG.caption = "TransformGroups erzeugen";
+    cboTG.setChecked(true);
+
+    gbolRGeo.caption = "Abzweigungen - Geometrie";
+    lblAWinkel1.caption = "45";
+    edtAWinkel2.text = "120";
+    edtAWinkel3.text = "120";
+    edtAWinkel4.text = "45";
+    edtAWinkel5.text = "45";
+    edtAWinkel6.text = "45";
+    for (int j = 1; j <= 6; ++j)
+        radiusBox(j)->text = "3";
+    cboA4enable.caption = "Vierter Abzweig";
+    cboA5enable.caption = "Fünfter Abzweig";
+    cboA6enable.caption = "Sechster Abzweig";
+    cboA4enable.setChecked(true);
+    cboA5enable.setChecked(true);
+    cboA6enable.setChecked(true);
+
+    bbnLoadPara.caption = "Load Parameter";
+    lblParameter1.caption = "";
+    lblParameter.caption = "frei eingegeben";
+    bbnSavePara.caption = "Save Parameter";
+    bbnCopyMemo.caption = "Copy Memo";
+    bbnInfo.caption = "Info";
+    mmoStatus.lines = {"mmoStatus"};
+
+    // Reactions are wired only now, so that the layout's own states set none of them off.
+    cboRenable.onClick = [this] { cboRenableClick(cboRenable); };
+    cboSubDiv.onClick = [this] { cboSubDivClick(cboSubDiv); };
+    cboA4enable.onClick = [this] { cboA4enableClick(cboA4enable); };
+    cboA5enable.onClick = [this] { cboA5enableClick(cboA5enable); };
+    cboA6enable.onClick = [this] { cboA6enableClick(cboA6enable); };
+    sedRandNr.onChange = [this] { sedRandNrChange(); };
+}
+
+bool TForm1::handle(const std::function<void()> &handler) {
+    try {
+        handler();
+        return true;
+    } catch (const std::exception &e) {
+        platform_.errorBox(std::string(e.what()) + ".");
+    }
+    return false;
+}
+
+void TForm1::setMinWinkel(double degrees) {
+    minWinkel = degrees;
+    minWinkelRad = store(static_cast<Ext>(degrees) * piValue() / 180);
+}
+
+Edit *TForm1::angleBox(int branch) {
+    Edit *boxes[] = {&edtAWinkel2, &edtAWinkel3, &edtAWinkel4, &edtAWinkel5, &edtAWinkel6};
+    return branch >= 2 && branch <= 6 ? boxes[branch - 2] : nullptr;
+}
+
+Edit *TForm1::radiusBox(int branch) {
+    Edit *boxes[] = {&edtARadius1, &edtARadius2, &edtARadius3, &edtARadius4, &edtARadius5, &edtARadius6};
+    return branch >= 1 && branch <= 6 ? boxes[branch - 1] : nullptr;
+}
+
+CrossingInputs TForm1::runInputs() {
+    CrossingInputs in;
+    in.Breite = edtBreite.text;
+    in.SubDiv = cboSubDiv.checked();
+    in.SubBreite = edtSubBreite.text;
+    in.minWinkel = edtMinPhi.text;
+    for (int j = 2; j <= 6; ++j)
+        in.Winkel[static_cast<std::size_t>(j)] = angleBox(j)->text;
+    for (int j = 1; j <= 6; ++j)
+        in.Radius[static_cast<std::size_t>(j)] = radiusBox(j)->text;
+    in.enabled[4] = cboA4enable.checked();
+    in.enabled[5] = cboA5enable.checked();
+    in.enabled[6] = cboA6enable.checked();
+    in.TexturFileName = edtTextur1FileName.text;
+    in.TexturLaenge = edtTextur1Laenge.text;
+    in.TexturStart = edtTexStart.text;
+    in.TexturEnde = EdtTexEnde.text;
+    in.SubTex = edtSubTex.text;
+    in.RandEnabled = cboRenable.checked();
+    in.nSegments = nSegments;
+    in.RandTexFileName = edtRTexFile.text;
+    in.RandTexLaenge = edtRTexLaenge.text;
+    in.RandTexStart = edtR1TexStart1.text;
+    in.segmente = segmente;
+    in.TransformGroups = cboTG.checked();
+    in.i3dFileName = edtFileName.text;
+    in.decimalSeparator = platform_.decimalSeparator();
+    return in;
+}
+
+// Reactions and commands follow in MainWindowHandlers.cpp and the persistence files.
+
+} // namespace kw

@@ -1,0 +1,159 @@
+// TForm1, the program's one window, without a toolkit: its controls as plain state, its
+// private fields and every reaction. Handlers may throw kw::Error; whoever delivers a user
+// event calls it through handle(), which shows such an error in the error box and lets the
+// program go on with whatever the handler had already changed.
+#pragma once
+
+#include "Controls.h"
+#include "Platform.h"
+#include "crossing/CrossingParameters.h"
+
+#include <array>
+#include <functional>
+#include <string>
+
+namespace kw {
+
+class TForm1 {
+  public:
+    explicit TForm1(Platform &platform);
+
+    // The event boundary: runs `handler`, shows a kw::Error (or any other exception) in the
+    // error box with a full stop. Returns false when an error was shown.
+    bool handle(const std::function<void()> &handler);
+
+    // --- window -------------------------------------------------------------------------
+    std::string Caption;
+    int Top = 0;
+    int Left = 0;
+
+    // --- top rows -----------------------------------------------------------------------
+    Button bbnSave{"bbnSave"};
+    Edit edtFileName{"edtFileName"};
+    Button bbnGo{"bbnGo"};
+    CheckBox cboRenable{"cboRenable"};
+
+    // --- verge texture ------------------------------------------------------------------
+    Container gborRgeo{"gborRgeo"};
+    Edit edtRTexFile{"edtRTexFile", &gborRgeo};
+    Button bbnLoadRTex{"bbnLoadRTex", &gborRgeo};
+    Edit edtRTexLaenge{"edtRTexLaenge", &gborRgeo};
+    Edit edtR1TexStart1{"edtR1TexStart1", &gborRgeo};
+
+    // --- verge segment editor -----------------------------------------------------------
+    Container gborRTex{"gborRTex"};
+    SpinEdit sedRandNr{"sedRandNr", &gborRTex};
+    Button spbRandAdd{"spbRandAdd", &gborRTex};
+    Button spbRandDel{"spbRandDel", &gborRTex};
+    Edit edtR1breite{"edtR1breite", &gborRTex};
+    Edit edtR1Winkel{"edtR1Winkel", &gborRTex};
+    Edit edtR1TexEnde1{"edtR1TexEnde1", &gborRTex};
+
+    // --- road geometry ------------------------------------------------------------------
+    Container GroupBox2{"GroupBox2"};
+    Edit edtBreite{"edtBreite", &GroupBox2};
+    Edit edtMinPhi{"edtMinPhi", &GroupBox2};
+    CheckBox cboSubDiv{"cboSubDiv", &GroupBox2};
+    Label Label15{"Label15", &GroupBox2};
+    Edit edtSubBreite{"edtSubBreite", &GroupBox2};
+    Label Label16{"Label16", &GroupBox2};
+
+    // --- road texture -------------------------------------------------------------------
+    Container GroupBox3{"GroupBox3"};
+    Edit edtTextur1FileName{"edtTextur1FileName", &GroupBox3};
+    Button bbnLoadFahrbahnTex{"bbnLoadFahrbahnTex", &GroupBox3};
+    Edit edtTextur1Laenge{"edtTextur1Laenge", &GroupBox3};
+    Edit edtTexStart{"edtTexStart", &GroupBox3};
+    Edit EdtTexEnde{"EdtTexEnde", &GroupBox3};
+    Label Label26{"Label26", &GroupBox3};
+    Edit edtSubTex{"edtSubTex", &GroupBox3};
+    Label lblUnterteilungOpt{"lblUnterteilungOpt", &GroupBox3};
+
+    CheckBox cboTG{"cboTG"};
+
+    // --- branches -----------------------------------------------------------------------
+    Container gbolRGeo{"gbolRGeo"};
+    Label lblAWinkel1{"lblAWinkel1", &gbolRGeo};
+    Edit edtARadius1{"edtARadius1", &gbolRGeo};
+    Edit edtAWinkel2{"edtAWinkel2", &gbolRGeo};
+    Edit edtARadius2{"edtARadius2", &gbolRGeo};
+    Edit edtAWinkel3{"edtAWinkel3", &gbolRGeo};
+    Edit edtARadius3{"edtARadius3", &gbolRGeo};
+    CheckBox cboA4enable{"cboA4enable", &gbolRGeo};
+    Container pnlAbzweig4{"pnlAbzweig4", &gbolRGeo};
+    Edit edtAWinkel4{"edtAWinkel4", &pnlAbzweig4};
+    Edit edtARadius4{"edtARadius4", &pnlAbzweig4};
+    CheckBox cboA5enable{"cboA5enable", &pnlAbzweig4};
+    Container pnlAbzweig5{"pnlAbzweig5", &pnlAbzweig4};
+    Edit edtAWinkel5{"edtAWinkel5", &pnlAbzweig5};
+    Edit edtARadius5{"edtARadius5", &pnlAbzweig5};
+    CheckBox cboA6enable{"cboA6enable", &pnlAbzweig5};
+    Container pnlAbzweig6{"pnlAbzweig6", &pnlAbzweig5};
+    Edit edtAWinkel6{"edtAWinkel6", &pnlAbzweig6};
+    Edit edtARadius6{"edtARadius6", &pnlAbzweig6};
+
+    // --- bottom row ---------------------------------------------------------------------
+    Button bbnLoadPara{"bbnLoadPara"};
+    Label lblParameter1{"lblParameter1"};
+    Label lblParameter{"lblParameter"};
+    Button bbnSavePara{"bbnSavePara"};
+    Button bbnCopyMemo{"bbnCopyMemo"};
+    Button bbnInfo{"bbnInfo"};
+    Memo mmoStatus{"mmoStatus"};
+
+    // The control that should get the keyboard focus next (set by "Copy Memo"); the view
+    // applies and clears it.
+    Control *focusRequest = nullptr;
+
+    // --- private state that is no control ----------------------------------------------
+    std::array<Randsegment, MaxSegments + 1> segmente{}; // slots 1..12
+    int nSegments = 1;
+    int shownSegment = 1;
+    double minWinkel = 0;    // the stored preference, degrees
+    double minWinkelRad = 0; // its radian twin
+    void setMinWinkel(double degrees);
+
+    // Convenience lookups for the view and for tests.
+    Edit *angleBox(int branch);  // 2..6
+    Edit *radiusBox(int branch); // 1..6
+
+    // --- start and close ----------------------------------------------------------------
+    // Start-up. With withSettings false the settings file is neither looked for nor read
+    // (the batch tool starts that way).
+    void FormCreate(bool withSettings = true);
+    // Writes the settings file; returns whether the window may close.
+    bool FormCloseQuery();
+
+    // --- handlers -----------------------------------------------------------------------
+    void bbnSaveClick();
+    void bbnGoClick();
+    void bbnSaveParaClick();
+    void bbnLoadParaClick();
+    void cboRenableClick(CheckBox &sender);
+    void cboA4enableClick(CheckBox &sender);
+    void cboA5enableClick(CheckBox &sender);
+    void cboA6enableClick(CheckBox &sender);
+    double CalcWinkel1();
+    void edtAWinkelExit();
+    void cboSubDivClick(CheckBox &sender);
+    void edtSubBreiteExit();
+    void sedRandNrChange();
+    void spbRandAddClick();
+    void spbRandDelClick();
+    void bbnLoadFahrbahnTexClick(Button &sender);
+    void bbnCopyMemoClick();
+    void bbnInfoClick();
+
+    // The focus left the segment group: its exit reaction.
+    void gborRTexExit() { sedRandNrChange(); }
+
+    // The texts and switches a run reads, as they stand now.
+    CrossingInputs runInputs();
+
+    Platform &platform() { return platform_; }
+
+  private:
+    Platform &platform_;
+};
+
+} // namespace kw
