@@ -176,7 +176,7 @@ Parse parseNumber(std::string_view t, char sep, double &value) {
     if (mant.empty() || mant == ".")
         mant = "0";
     if (mant.front() == '.')
-        mant.insert(mant.begin(), '0');
+        norm += '0';
     norm += mant;
     long long exp10 = 0;
     if (i < n && (t[i] == 'e' || t[i] == 'E')) {
