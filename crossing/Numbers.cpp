@@ -174,7 +174,7 @@ Parse parseNumber(std::string_view t, char sep, double &value) {
         return Parse::Bad;
     // "." alone or "5." or ".5": make it a form strtold reads.
     if (mant.empty() || mant == ".")
-        mant = "0";
+        mant.assign(1, '0');
     if (mant.front() == '.')
         norm += '0';
     norm += mant;
