@@ -154,6 +154,12 @@ class TForm1 {
 
   private:
     Platform &platform_;
+
+    // "Knotenwerk.ini" in the working directory of this moment.
+    std::string settingsPath();
+    // The spin edit's upper bound, its visibility and the group caption after nSegments
+    // changed.
+    void showSegmentCount();
 };
 
 } // namespace kw

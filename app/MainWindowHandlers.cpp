@@ -1,32 +1,209 @@
-// Temporary: the reactions are being written; every handler reports that it is missing.
+// The window's reactions and the two commands of a run: choosing the output file and "Go".
 #include "MainWindow.h"
 
 #include "crossing/Errors.h"
+#include "crossing/GenerationRun.h"
+#include "crossing/Numbers.h"
+#include "i3d/I3dWriter.h"
+
+#include <algorithm>
+#include <filesystem>
 
 namespace kw {
+
 namespace {
-[[noreturn]] void missing(const char *name) { throw Error(std::string(name) + " fehlt noch"); }
+
+void showPanel(Control &panel, bool on) {
+    // Enabled before shown and disabled before hidden, so that a panel is never usable
+    // while hidden nor seen greyed out for a moment when it comes back.
+    panel.setEnabled(on);
+    panel.setVisible(on);
+}
+
+std::string bareFileName(const std::string &path) { return std::filesystem::path(path).filename().string(); }
+
 } // namespace
 
-void TForm1::FormCreate(bool) { missing("FormCreate"); }
-bool TForm1::FormCloseQuery() { return true; }
-void TForm1::bbnSaveClick() { missing("bbnSaveClick"); }
-void TForm1::bbnGoClick() { missing("bbnGoClick"); }
-void TForm1::bbnSaveParaClick() { missing("bbnSaveParaClick"); }
-void TForm1::bbnLoadParaClick() { missing("bbnLoadParaClick"); }
-void TForm1::cboRenableClick(CheckBox &) { missing("cboRenableClick"); }
-void TForm1::cboA4enableClick(CheckBox &) { missing("cboA4enableClick"); }
-void TForm1::cboA5enableClick(CheckBox &) { missing("cboA5enableClick"); }
-void TForm1::cboA6enableClick(CheckBox &) { missing("cboA6enableClick"); }
-double TForm1::CalcWinkel1() { missing("CalcWinkel1"); }
-void TForm1::edtAWinkelExit() { missing("edtAWinkelExit"); }
-void TForm1::cboSubDivClick(CheckBox &) { missing("cboSubDivClick"); }
-void TForm1::edtSubBreiteExit() { missing("edtSubBreiteExit"); }
-void TForm1::sedRandNrChange() { missing("sedRandNrChange"); }
-void TForm1::spbRandAddClick() { missing("spbRandAddClick"); }
-void TForm1::spbRandDelClick() { missing("spbRandDelClick"); }
-void TForm1::bbnLoadFahrbahnTexClick(Button &) { missing("bbnLoadFahrbahnTexClick"); }
-void TForm1::bbnCopyMemoClick() { missing("bbnCopyMemoClick"); }
-void TForm1::bbnInfoClick() { missing("bbnInfoClick"); }
+// --- verge and branch switches ---------------------------------------------------------
+
+void TForm1::cboRenableClick(CheckBox &sender) {
+    const bool on = sender.checked();
+    gborRgeo.setEnabled(on);
+    gborRTex.setEnabled(on);
+    gborRgeo.setVisible(on);
+    gborRTex.setVisible(on);
+}
+
+void TForm1::cboA4enableClick(CheckBox &sender) {
+    showPanel(pnlAbzweig4, sender.checked());
+    lblAWinkel1.caption = FormatGeneral(CalcWinkel1(), platform_.decimalSeparator());
+}
+
+void TForm1::cboA5enableClick(CheckBox &sender) {
+    showPanel(pnlAbzweig5, sender.checked());
+    lblAWinkel1.caption = FormatGeneral(CalcWinkel1(), platform_.decimalSeparator());
+}
+
+void TForm1::cboA6enableClick(CheckBox &sender) {
+    showPanel(pnlAbzweig6, sender.checked());
+    lblAWinkel1.caption = FormatGeneral(CalcWinkel1(), platform_.decimalSeparator());
+}
+
+// The closing angle follows the check boxes alone, not whether their panels are shown: a
+// hidden panel 5 inside a hidden panel 4 still counts once panel 4 comes back.
+double TForm1::CalcWinkel1() {
+    const char sep = platform_.decimalSeparator();
+    Ext sum = StrToFloatLocal(edtAWinkel2.text, sep);
+    sum += StrToFloatLocal(edtAWinkel3.text, sep);
+    if (cboA4enable.checked()) {
+        sum += StrToFloatLocal(edtAWinkel4.text, sep);
+        if (cboA5enable.checked()) {
+            sum += StrToFloatLocal(edtAWinkel5.text, sep);
+            if (cboA6enable.checked())
+                sum += StrToFloatLocal(edtAWinkel6.text, sep);
+        }
+    }
+    return store(360 - sum);
+}
+
+void TForm1::edtAWinkelExit() { lblAWinkel1.caption = FormatGeneral(CalcWinkel1(), platform_.decimalSeparator()); }
+
+// --- road subdivision -------------------------------------------------------------------
+
+void TForm1::cboSubDivClick(CheckBox &sender) {
+    const bool on = sender.checked();
+    Control *controls[] = {&Label15, &edtSubBreite, &Label16, &Label26, &edtSubTex, &lblUnterteilungOpt};
+    for (Control *c : controls)
+        c->setVisible(on);
+    if (on)
+        edtSubBreiteExit();
+}
+
+// The hint is only computed when asked for; a later change of the road width alone does not
+// update it, and a failed division leaves the previous text.
+void TForm1::edtSubBreiteExit() {
+    const char sep = platform_.decimalSeparator();
+    const double sub = StrToFloatLocal(edtSubBreite.text, sep);
+    const double breite = StrToFloatLocal(edtBreite.text, sep);
+    const double anteil = store(checkedDiv(sub, breite));
+    lblUnterteilungOpt.caption = "Unterteilung opt.:" + FormatGeneral(anteil, sep);
+}
+
+// --- verge segment editor ---------------------------------------------------------------
+
+// Each field is stored as soon as its box has been read, so a box that cannot be read
+// leaves the fields before it committed and the boxes still belonging to shownSegment.
+void TForm1::sedRandNrChange() {
+    const char sep = platform_.decimalSeparator();
+    Randsegment &alt = segmente[static_cast<std::size_t>(shownSegment)];
+    alt.Breite = StrToFloatLocal(edtR1breite.text, sep);
+    alt.Winkel = StrToFloatLocal(edtR1Winkel.text, sep);
+    alt.Ende = StrToFloatLocal(edtR1TexEnde1.text, sep);
+
+    // The spin edit's text can hold anything the user typed; only a slot of the table may
+    // ever be addressed.
+    int v = sedRandNr.value();
+    v = std::max(std::min(v, sedRandNr.maxValue), sedRandNr.minValue);
+    v = std::clamp(v, 1, MaxSegments);
+
+    const Randsegment &neu = segmente[static_cast<std::size_t>(v)];
+    edtR1breite.text = FormatGeneral(neu.Breite, sep);
+    edtR1Winkel.text = FormatGeneral(neu.Winkel, sep);
+    edtR1TexEnde1.text = FormatGeneral(neu.Ende, sep);
+    shownSegment = v;
+}
+
+void TForm1::spbRandAddClick() {
+    nSegments = std::min(nSegments + 1, MaxSegments);
+    showSegmentCount();
+}
+
+void TForm1::spbRandDelClick() {
+    nSegments = std::max(nSegments - 1, 1);
+    if (sedRandNr.value() > nSegments)
+        sedRandNr.setValue(nSegments);
+    showSegmentCount();
+}
+
+void TForm1::showSegmentCount() {
+    sedRandNr.maxValue = nSegments;
+    sedRandNr.setVisible(nSegments != 1);
+    gborRTex.caption = "Randsegmente: " + std::to_string(nSegments);
+}
+
+// --- small commands ---------------------------------------------------------------------
+
+void TForm1::bbnLoadFahrbahnTexClick(Button &sender) {
+    const std::string name = sender.name();
+    FileDialogOptions dlg;
+    dlg.filter = "dds-Bilder|*.dds|Alle Dateien|*.*";
+    dlg.fileName = "test.dds";
+    dlg.mustExist = true;
+    const std::optional<std::string> chosen = platform_.openDialog(dlg);
+    if (!chosen)
+        return;
+    // The output file names the texture by its bare name; the modder places it beside the
+    // i3D file.
+    if (name == "bbnLoadFahrbahnTex")
+        edtTextur1FileName.text = bareFileName(*chosen);
+    else if (name == "bbnLoadRTex")
+        edtRTexFile.text = bareFileName(*chosen);
+}
+
+void TForm1::bbnCopyMemoClick() {
+    std::string text;
+    for (std::size_t i = 0; i < mmoStatus.lines.size(); ++i) {
+        if (i)
+            text += '\n';
+        text += mmoStatus.lines[i];
+    }
+    platform_.setClipboardText(text);
+    focusRequest = &mmoStatus;
+    mmoStatus.selStart = 0;
+    mmoStatus.selLength = 0;
+}
+
+void TForm1::bbnInfoClick() {
+    platform_.informationBox(std::string("Knotenwerk") + "\r" + "Version 1.02 (2014-06-15) by " + kCredit);
+}
+
+// --- the run ----------------------------------------------------------------------------
+
+void TForm1::bbnSaveClick() {
+    FileDialogOptions dlg;
+    dlg.filter = "Giants-Editor|*.i3d|alle Dateien|*.*";
+    dlg.defaultExt = "i3d";
+    dlg.fileName = "test.i3d"; // every time, so an earlier choice is never proposed again
+    const std::optional<std::string> chosen = platform_.saveDialog(dlg);
+    if (!chosen)
+        return;
+    edtFileName.text = *chosen;
+    bbnGo.setEnabled(true);
+}
+
+void TForm1::bbnGoClick() {
+    // A view may still deliver a click on the greyed button; without a chosen file there is
+    // nothing to run.
+    if (!bbnGo.usable())
+        return;
+    mmoStatus.lines.clear();
+    RunLog log;
+    const auto takeOver = [&] {
+        mmoStatus.lines = log.lines;
+        if (log.minWinkelRead)
+            setMinWinkel(log.minWinkel);
+    };
+    RunEnd end;
+    try {
+        end = GenerationRun(runInputs(), log);
+    } catch (...) {
+        // The lines so far and a minWinkel already read outlive the failed run.
+        takeOver();
+        throw;
+    }
+    takeOver();
+    if (end == RunEnd::AngleSumTooLarge)
+        platform_.warningBox(kMsgAngleSum);
+}
 
 } // namespace kw

@@ -1,0 +1,60 @@
+// The window's start-up and close, with the program's own settings file.
+#include "MainWindow.h"
+
+#include "crossing/Errors.h"
+#include "crossing/Numbers.h"
+#include "persist/IniStore.h"
+
+namespace kw {
+
+namespace {
+constexpr const char *kQuestionCloseAnyway =
+    "Die Einstellungen konnten nicht gespeichert werden. Knotenwerk trotzdem beenden?";
+} // namespace
+
+std::string TForm1::settingsPath() { return platform_.currentDirectory() + "/Knotenwerk.ini"; }
+
+void TForm1::FormCreate(bool withSettings) {
+    nSegments = 1;
+    shownSegment = 1;
+    setMinWinkel(15);
+    const std::string path = settingsPath();
+
+    // The layout has "Rand erzeugen" unchecked already, so the reaction is run by hand; the
+    // other two boxes change state here and run theirs once more for the same result.
+    cboRenable.setChecked(false);
+    cboRenableClick(cboRenable);
+    cboSubDiv.setChecked(false);
+    cboSubDivClick(cboSubDiv);
+    cboA4enable.setChecked(false);
+    cboA4enableClick(cboA4enable);
+
+    sedRandNrChange();
+
+    Top = 1;
+    Left = 1;
+    if (withSettings) {
+        const IniStore settings(path);
+        if (settings.fileExists()) {
+            setMinWinkel(StrToFloatLocal(settings.readString("Preferences", "minWinkel", "5"),
+                                         platform_.decimalSeparator()));
+            Top = settings.readInteger("Preferences", "ScreenPos_Top", 1);
+            Left = settings.readInteger("Preferences", "ScreenPos_Left", 1);
+        }
+    }
+    edtAWinkelExit();
+}
+
+bool TForm1::FormCloseQuery() {
+    const bool written = handle([this] {
+        IniStore settings(settingsPath());
+        settings.writeString("Preferences", "minWinkel", FormatGeneral(minWinkel, platform_.decimalSeparator()));
+        settings.writeInteger("Preferences", "ScreenPos_Top", Top);
+        settings.writeInteger("Preferences", "ScreenPos_Left", Left);
+    });
+    // A settings file that cannot be written must not trap the user in the program: the
+    // error box has named the file, and the user decides whether to leave anyway.
+    return written || platform_.question(kQuestionCloseAnyway);
+}
+
+} // namespace kw

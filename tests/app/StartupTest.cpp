@@ -1,0 +1,255 @@
+// The window right after its start-up, the settings file read there and written at close.
+#include "TestPlatform.h"
+
+#include "persist/IniStore.h"
+
+using namespace kwtest;
+
+namespace {
+
+struct Flags {
+    std::string name;
+    bool visible, showing, enabled, usable;
+};
+
+const kw::Control &byName(kw::TForm1 &f, const std::string &n) {
+    const std::vector<std::pair<std::string, const kw::Control *>> all = {
+        {"gborRgeo", &f.gborRgeo},         {"gborRTex", &f.gborRTex},
+        {"edtRTexFile", &f.edtRTexFile},   {"edtR1breite", &f.edtR1breite},
+        {"sedRandNr", &f.sedRandNr},       {"Label15", &f.Label15},
+        {"edtSubBreite", &f.edtSubBreite}, {"Label16", &f.Label16},
+        {"Label26", &f.Label26},           {"edtSubTex", &f.edtSubTex},
+        {"lblUnterteilungOpt", &f.lblUnterteilungOpt}, {"pnlAbzweig4", &f.pnlAbzweig4},
+        {"pnlAbzweig5", &f.pnlAbzweig5},   {"pnlAbzweig6", &f.pnlAbzweig6},
+        {"cboA5enable", &f.cboA5enable},   {"edtAWinkel6", &f.edtAWinkel6},
+        {"cboA4enable", &f.cboA4enable},   {"edtAWinkel3", &f.edtAWinkel3},
+        {"bbnGo", &f.bbnGo},               {"bbnSave", &f.bbnSave},
+        {"edtBreite", &f.edtBreite},       {"cboTG", &f.cboTG},
+    };
+    for (const auto &[name, c] : all)
+        if (name == n)
+            return *c;
+    throw std::runtime_error("no control " + n);
+}
+
+TEST(Startup, VisibilityAndEnabledStates) {
+    ScratchDir dir;
+    Window w(dir.path());
+    const Flags expected[] = {
+        // name, visible, showing, enabled, usable
+        {"gborRgeo", false, false, false, false},
+        {"gborRTex", false, false, false, false},
+        {"edtRTexFile", true, false, true, false},
+        {"edtR1breite", true, false, true, false},
+        {"sedRandNr", true, false, true, false},
+        {"Label15", false, false, true, true},
+        {"edtSubBreite", false, false, true, true},
+        {"Label16", false, false, true, true},
+        {"Label26", false, false, true, true},
+        {"edtSubTex", false, false, true, true},
+        {"lblUnterteilungOpt", false, false, true, true},
+        {"pnlAbzweig4", false, false, false, false},
+        {"pnlAbzweig5", true, false, true, false},
+        {"pnlAbzweig6", true, false, true, false},
+        {"cboA5enable", true, false, true, false},
+        {"edtAWinkel6", true, false, true, false},
+        {"cboA4enable", true, true, true, true},
+        {"edtAWinkel3", true, true, true, true},
+        {"bbnGo", true, true, false, false},
+        {"bbnSave", true, true, true, true},
+        {"edtBreite", true, true, true, true},
+        {"cboTG", true, true, true, true},
+    };
+    for (const Flags &e : expected) {
+        SCOPED_TRACE(e.name);
+        const kw::Control &c = byName(w.form, e.name);
+        EXPECT_EQ(c.visible(), e.visible);
+        EXPECT_EQ(c.showing(), e.showing);
+        EXPECT_EQ(c.enabled(), e.enabled);
+        EXPECT_EQ(c.usable(), e.usable);
+    }
+    EXPECT_TRUE(w.platform.errors.empty());
+}
+
+TEST(Startup, TextsChecksAndPrivateState) {
+    ScratchDir dir;
+    Window w(dir.path());
+    kw::TForm1 &f = w.form;
+    const std::vector<std::pair<std::string, std::string>> texts = {
+        {f.Caption, "Knotenwerk by das Knotenwerk-Team"},
+        {f.lblAWinkel1.caption, "120"},
+        {f.edtR1breite.text, "1"},
+        {f.edtR1Winkel.text, "-30"},
+        {f.edtR1TexEnde1.text, "0,2"},
+        {f.edtFileName.text, "edtFileName"},
+        {f.gborRTex.caption, "Randsegmente: 1"},
+        {f.lblParameter1.caption, ""},
+        {f.lblParameter.caption, "frei eingegeben"},
+        {f.edtMinPhi.text, "15"},
+        {f.lblUnterteilungOpt.caption, "Unterteilung"},
+        {f.sedRandNr.text(), "1"},
+    };
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(texts[i].first, texts[i].second) << "row " << i;
+    EXPECT_EQ(f.mmoStatus.lines, std::vector<std::string>{"mmoStatus"});
+    EXPECT_FALSE(f.cboRenable.checked());
+    EXPECT_FALSE(f.cboSubDiv.checked());
+    EXPECT_FALSE(f.cboA4enable.checked());
+    EXPECT_TRUE(f.cboA5enable.checked());
+    EXPECT_TRUE(f.cboA6enable.checked());
+    EXPECT_TRUE(f.cboTG.checked());
+    EXPECT_EQ(f.nSegments, 1);
+    EXPECT_EQ(f.shownSegment, 1);
+    EXPECT_EQ(f.sedRandNr.minValue, 1);
+    EXPECT_EQ(f.sedRandNr.maxValue, 2);
+    EXPECT_DOUBLE_EQ(f.segmente[1].Breite, 1);
+    EXPECT_DOUBLE_EQ(f.segmente[1].Winkel, -30);
+    EXPECT_DOUBLE_EQ(f.segmente[1].Ende, 0.2);
+    for (int k = 2; k <= kw::MaxSegments; ++k) {
+        EXPECT_EQ(f.segmente[static_cast<std::size_t>(k)].Breite, 0) << k;
+        EXPECT_EQ(f.segmente[static_cast<std::size_t>(k)].Winkel, 0) << k;
+        EXPECT_EQ(f.segmente[static_cast<std::size_t>(k)].Ende, 0) << k;
+    }
+    EXPECT_EQ(f.minWinkel, 15);
+    EXPECT_DOUBLE_EQ(f.minWinkelRad, 15 * 3.14159265358979323846 / 180);
+    EXPECT_EQ(f.Top, 1);
+    EXPECT_EQ(f.Left, 1);
+}
+
+// The settings file: which keys it holds decides the stored minWinkel and the position.
+struct SettingsCase {
+    friend void PrintTo(const SettingsCase &c, std::ostream *os) { *os << c.name; }
+    const char *name;
+    std::optional<std::string> file; // nothing: no file at all
+    double minWinkel;
+    int top, left;
+    const char *error; // the error box, or "" for none
+    const char *lblAWinkel1;
+};
+
+class SettingsAtStart : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(SettingsAtStart, ReadsWhatTheFileHolds) {
+    const SettingsCase &c = GetParam();
+    ScratchDir dir;
+    if (c.file)
+        writeFile(dir.file("Knotenwerk.ini"), *c.file);
+    ScriptedPlatform platform;
+    platform.directory = dir.path();
+    kw::TForm1 form(platform);
+    // The angle box holds a value different from the layout's to see whether the closing
+    // angle is recomputed at the end of start-up.
+    form.edtAWinkel2.text = "100";
+    form.handle([&] { form.FormCreate(); });
+    EXPECT_EQ(form.minWinkel, c.minWinkel);
+    EXPECT_EQ(form.Top, c.top);
+    EXPECT_EQ(form.Left, c.left);
+    if (*c.error)
+        EXPECT_EQ(platform.errors, std::vector<std::string>{c.error});
+    else
+        EXPECT_TRUE(platform.errors.empty());
+    EXPECT_EQ(form.lblAWinkel1.caption, c.lblAWinkel1);
+    EXPECT_EQ(form.edtMinPhi.text, "15");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsAtStart,
+    ::testing::Values(
+        SettingsCase{"NoFile", std::nullopt, 15, 1, 1, "", "140"},
+        SettingsCase{"AllKeys", "[Preferences]\r\nminWinkel=7,5\r\nScreenPos_Top=200\r\nScreenPos_Left=300\r\n", 7.5,
+                     200, 300, "", "140"},
+        SettingsCase{"PointInValue", "[Preferences]\nminWinkel=7.5\n", 7.5, 1, 1, "", "140"},
+        SettingsCase{"OnlyPosition", "[Preferences]\r\nScreenPos_Top=20\r\nScreenPos_Left=30\r\n", 5, 20, 30, "",
+                     "140"},
+        SettingsCase{"EmptyFile", "", 5, 1, 1, "", "140"},
+        SettingsCase{"PositionNotInteger", "[Preferences]\nScreenPos_Top=1,5\nScreenPos_Left=abc\n", 5, 1, 1, "",
+                     "140"},
+        // The conversion error skips the rest of the settings; the window still opens.
+        SettingsCase{"UnreadableMinWinkel", "[Preferences]\nminWinkel=f\xfcnf\nScreenPos_Top=50\nScreenPos_Left=60\n", 15,
+                     1, 1, "'fünf' ist kein gültiger Gleitkommawert.", "140"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Startup, WithoutSettingsTheFileIsIgnored) {
+    ScratchDir dir;
+    writeFile(dir.file("Knotenwerk.ini"), "[Preferences]\nminWinkel=3\nScreenPos_Top=9\n");
+    Window w(dir.path(), ',', false);
+    EXPECT_EQ(w.form.minWinkel, 15);
+    EXPECT_EQ(w.form.Top, 1);
+}
+
+TEST(Close, FirstCloseCreatesTheFileWithItsKeysInOrder) {
+    ScratchDir dir;
+    Window w(dir.path());
+    w.form.Top = 40;
+    w.form.Left = 50;
+    w.form.minWinkel = 12.5;
+    EXPECT_TRUE(w.form.FormCloseQuery());
+    EXPECT_EQ(readFile(dir.file("Knotenwerk.ini")),
+              "[Preferences]\r\nminWinkel=12,5\r\nScreenPos_Top=40\r\nScreenPos_Left=50\r\n");
+    EXPECT_TRUE(w.platform.errors.empty());
+    EXPECT_TRUE(w.platform.questions.empty());
+}
+
+TEST(Close, WritesTheStoredValueNotTheBox) {
+    ScratchDir dir;
+    writeFile(dir.file("Knotenwerk.ini"), "[Preferences]\r\nScreenPos_Top=5\r\nScreenPos_Left=6\r\n");
+    Window w(dir.path(), '.');
+    w.form.edtMinPhi.text = "30";
+    EXPECT_TRUE(w.form.FormCloseQuery());
+    const kw::IniStore ini(dir.file("Knotenwerk.ini"));
+    EXPECT_EQ(ini.readString("Preferences", "minWinkel", "?"), "5");
+    EXPECT_EQ(ini.readString("Preferences", "ScreenPos_Top", "?"), "5");
+}
+
+// The path is formed anew at each close: a changed working directory gets the file.
+TEST(Close, UsesTheWorkingDirectoryOfThatMoment) {
+    ScratchDir first, second;
+    Window w(first.path());
+    w.platform.directory = second.path();
+    EXPECT_TRUE(w.form.FormCloseQuery());
+    EXPECT_FALSE(std::filesystem::exists(first.file("Knotenwerk.ini")));
+    EXPECT_TRUE(std::filesystem::exists(second.file("Knotenwerk.ini")));
+}
+
+struct CloseFailCase {
+    friend void PrintTo(const CloseFailCase &c, std::ostream *os) { *os << c.name; }
+    const char *name;
+    bool answer;
+};
+class CloseWhenUnwritable : public ::testing::TestWithParam<CloseFailCase> {};
+
+TEST_P(CloseWhenUnwritable, NamesTheFileAndAsks) {
+    ScratchDir dir;
+    const std::string path = dir.file("Knotenwerk.ini");
+    writeFile(path, "[Preferences]\r\nminWinkel=8\r\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    Window w(dir.path());
+    w.form.Top = 77;
+    w.platform.questionAnswers = {GetParam().answer};
+    EXPECT_EQ(w.form.FormCloseQuery(), GetParam().answer);
+    EXPECT_EQ(w.platform.errors, std::vector<std::string>{"In " + path + " kann nicht geschrieben werden."});
+    EXPECT_EQ(w.platform.questions,
+              std::vector<std::string>{"Die Einstellungen konnten nicht gespeichert werden. Knotenwerk trotzdem beenden?"});
+    EXPECT_EQ(readFile(path), "[Preferences]\r\nminWinkel=8\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CloseWhenUnwritable,
+                         ::testing::Values(CloseFailCase{"Yes", true}, CloseFailCase{"No", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Asking again after a refused close tries the write again.
+TEST(Close, NextRequestTriesAgain) {
+    ScratchDir dir;
+    const std::string path = dir.file("Knotenwerk.ini");
+    writeFile(path, "");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    Window w(dir.path());
+    w.platform.questionAnswers = {false};
+    EXPECT_FALSE(w.form.FormCloseQuery());
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_TRUE(w.form.FormCloseQuery());
+    // the file existed at start without the key, so the stored value was its default 5
+    EXPECT_EQ(kw::IniStore(path).readString("Preferences", "minWinkel", "?"), "5");
+}
+
+} // namespace
