@@ -1,0 +1,178 @@
+// knotenwerk-cli as a user runs it: in a folder of its own, reading its stdout, stderr and
+// exit status.
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kwtest::readBytes;
+using kwtest::TempFolder;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string quoted(const std::string &s) {
+    std::string q = "'";
+    for (char c : s) {
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
+    }
+    q += '\'';
+    return q;
+}
+
+// Runs the tool with `args` in `folder`, capturing both streams in files beside the output.
+Outcome runCli(const TempFolder &folder, const std::vector<std::string> &args) {
+    const fs::path cli = fs::path(KW_BUILD_DIR) / "knotenwerk-cli";
+    const fs::path streams = folder.path().parent_path() / (folder.path().filename().string() + "_streams");
+    fs::create_directories(streams);
+    std::string command = "cd ";
+    command += quoted(folder.path().string());
+    command += " && ";
+    command += quoted(cli.string());
+    for (const std::string &a : args) {
+        command += ' ';
+        command += quoted(a);
+    }
+    command += " >";
+    command += quoted((streams / "out").string());
+    command += " 2>";
+    command += quoted((streams / "err").string());
+    const int raw = std::system(command.c_str());
+    Outcome o;
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    o.out = readBytes(streams / "out");
+    o.err = readBytes(streams / "err");
+    fs::remove_all(streams);
+    return o;
+}
+
+const std::string kStartUpReport = "Geometrie: Breite = 7.0000\n"
+                                   "Geometrie: Winkel 1-2 = 120.00\n"
+                                   "Geometrie: Winkel 2-3 = 120.00\n"
+                                   "Geometrie: Winkel 3-1 = 120.00\n"
+                                   "Geometrie: Radius = 3.0000\n"
+                                   "Geometrie: zAbstand[1] = 3.7528\n"
+                                   "Geometrie: Radius = 3.0000\n"
+                                   "Geometrie: zAbstand[2] = 3.7528\n"
+                                   "Geometrie: Radius = 3.0000\n"
+                                   "Geometrie: zAbstand[3] = 3.7528\n"
+                                   "Geometrie: extraAbstandR[1] = 0.0000 - extraAbstandL[1] = 0.0000\n"
+                                   "Geometrie: extraAbstandR[2] = 0.0000 - extraAbstandL[2] = 0.0000\n"
+                                   "Geometrie: extraAbstandR[3] = 0.0000 - extraAbstandL[3] = 0.0000\n"
+                                   "Textur: Länge = 20.0000 - Start = 0.0000 - Ende = 1.0000\n"
+                                   "--------------------------------------\n"
+                                   "- Endkoordinaten 3 Abzweige ---------------------\n"
+                                   "  translation= 0.0000 0.0000 -3.7528\n"
+                                   "  rotation=    0.0000 180.0000 0.0000\n"
+                                   "  translation= -3.2500 0.0000 1.8764\n"
+                                   "  rotation=    0.0000 300.0000 0.0000\n"
+                                   "  translation= 3.2500 0.0000 1.8764\n"
+                                   "  rotation=    0.0000 60.0000 0.0000\n";
+
+TEST(Cli, DefaultRunReportsAndWritesTestI3d) {
+    TempFolder dir;
+    const Outcome o = runCli(dir, {});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, kStartUpReport);
+    EXPECT_EQ(o.err, "");
+    const std::string doc = readBytes(dir / "test.i3d");
+    EXPECT_EQ(doc.rfind("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n", 0), 0u);
+    EXPECT_NE(doc.find("name=\"X_120_120\""), std::string::npos);
+    EXPECT_EQ(kwtest::folderEntries(dir.path()), std::vector<std::string>{"test.i3d"});
+}
+
+TEST(Cli, SecondRunGivesTheSameBytes) {
+    TempFolder dir;
+    ASSERT_EQ(runCli(dir, {"-o", "k.i3d"}).status, 0);
+    const std::string first = readBytes(dir / "k.i3d");
+    const Outcome again = runCli(dir, {"-o", "k.i3d"});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.out, kStartUpReport);
+    EXPECT_EQ(readBytes(dir / "k.i3d"), first);
+}
+
+TEST(Cli, StepZeroStopsWithTheDivisionMessage) {
+    TempFolder dir;
+    const Outcome o = runCli(dir, {"--min-winkel", "0"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "Gleitkommadivision durch Null.\n");
+    // The report up to the last zAbstand line.
+    EXPECT_EQ(o.out, kStartUpReport.substr(0, kStartUpReport.find("Geometrie: extraAbstandR[1]")));
+    EXPECT_FALSE(fs::exists(dir / "test.i3d"));
+}
+
+TEST(Cli, UnreadableStepNamesTheText) {
+    TempFolder dir;
+    const Outcome o = runCli(dir, {"--min-winkel", "1.000,5"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(o.err == "'1.000.5' ist kein gültiger Gleitkommawert.\n" ||
+                o.err == "'1,000,5' ist kein gültiger Gleitkommawert.\n")
+        << o.err;
+    EXPECT_EQ(o.out, "");
+}
+
+TEST(Cli, StepWithEitherSeparatorIsRead) {
+    TempFolder dir;
+    const Outcome comma = runCli(dir, {"--min-winkel", "7,5", "-o", "a.i3d"});
+    const Outcome point = runCli(dir, {"--min-winkel", "7.5", "-o", "b.i3d"});
+    EXPECT_EQ(comma.status, 0);
+    EXPECT_EQ(point.status, 0);
+    EXPECT_EQ(comma.out, point.out);
+    EXPECT_EQ(readBytes(dir / "a.i3d"), readBytes(dir / "b.i3d"));
+    EXPECT_NE(readBytes(dir / "a.i3d"), "");
+}
+
+TEST(Cli, UsageErrorsExitWithTwo) {
+    TempFolder dir;
+    for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
+             {"--unbekannt"}, {"-o"}, {"--min-winkel"}, {"-x", "1"}}) {
+        const Outcome o = runCli(dir, args);
+        EXPECT_EQ(o.status, 2) << args[0];
+        EXPECT_NE(o.err.find("Aufruf: knotenwerk-cli"), std::string::npos) << args[0];
+        EXPECT_EQ(o.out, "");
+    }
+    EXPECT_TRUE(kwtest::folderEntries(dir.path()).empty());
+}
+
+TEST(Cli, HelpPrintsTheUsage) {
+    TempFolder dir;
+    const Outcome o = runCli(dir, {"--help"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out.rfind("Aufruf: knotenwerk-cli", 0), 0u);
+    EXPECT_NE(o.out.find("--no-transform-groups"), std::string::npos);
+    EXPECT_EQ(o.err, "");
+    EXPECT_TRUE(kwtest::folderEntries(dir.path()).empty());
+}
+
+TEST(Cli, NoTransformGroupsStillReportsTheEnds) {
+    TempFolder dir;
+    const Outcome o = runCli(dir, {"--no-transform-groups", "-o", "ohne.i3d"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, kStartUpReport);
+    const std::string doc = readBytes(dir / "ohne.i3d");
+    EXPECT_EQ(doc.find("XEnd"), std::string::npos);
+    EXPECT_NE(doc.find("receiveShadows=\"true\"/>\r\n    </Scene>\r\n</i3D>\r\n"), std::string::npos);
+}
+
+TEST(Cli, MissingFolderIsReported) {
+    TempFolder dir;
+    const Outcome o = runCli(dir, {"-o", "fehlt/k.i3d"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "Datei nicht gefunden.\n");
+    EXPECT_EQ(o.out, kStartUpReport.substr(0, kStartUpReport.find("------")));
+    EXPECT_TRUE(kwtest::folderEntries(dir.path()).empty());
+}
+
+} // namespace
