@@ -160,6 +160,8 @@ class TForm1 {
     // The spin edit's upper bound, its visibility and the group caption after nSegments
     // changed.
     void showSegmentCount();
+    // Steps 2 to 7 of "Load Parameter" for the chosen file.
+    void loadParameters(const std::string &path);
 };
 
 } // namespace kw
