@@ -1,0 +1,494 @@
+#include "app/qt/MainView.h"
+
+#include "app/qt/Icons.h"
+#include "app/qt/SpinBox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSessionManager>
+#include <QSignalBlocker>
+#include <QTextBlock>
+#include <QToolButton>
+#include <QValidator>
+
+#include <algorithm>
+
+namespace kw {
+namespace {
+
+QString qs(const std::string &s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+std::string utf8(const QString &s) { return s.toStdString(); }
+
+// The window's fonts: the nearest sans face to the one the form was laid out with. The
+// fixed positions leave room for that face's narrow letters, so a narrow face comes before
+// a wide one.
+QFont sansFont(int pointSize, bool bold = false) {
+    QFont f;
+    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Tahoma"),
+                   QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans Condensed"),
+                   QStringLiteral("DejaVu Sans")});
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSize(pointSize);
+    f.setBold(bold);
+    return f;
+}
+
+// Every text the user types ends up in an ISO-8859-1 file (parameter file, i3D file), so a
+// character that file cannot hold is refused at the keyboard instead of being changed later.
+class Latin1Validator : public QValidator {
+  public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override {
+        for (const QChar c : input)
+            if (c.unicode() > 0xFF)
+                return Invalid;
+        return Acceptable;
+    }
+};
+
+// A label that is not a control of the form: a field name, a unit, a heading.
+QLabel *staticLabel(QWidget *parent, const QString &text, int x, int y, int h = 24) {
+    auto *l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    l->adjustSize();
+    l->setGeometry(x, y, l->width(), h);
+    return l;
+}
+
+// The memo's caret and selection count characters of its text with every line break as two
+// characters (CR LF), as the form's memo does; the widget counts a line break as one.
+int memoToWidget(const QStringList &lines, int pos) {
+    int widgetPos = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const int len = static_cast<int>(lines[i].size());
+        if (pos <= len)
+            return widgetPos + std::max(pos, 0);
+        pos -= len + 2;
+        widgetPos += len + 1;
+        if (pos < 0) // inside a line break
+            return widgetPos;
+    }
+    return std::max(widgetPos - 1, 0);
+}
+
+int widgetToMemo(const QStringList &lines, int widgetPos) {
+    int pos = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const int len = static_cast<int>(lines[i].size());
+        if (widgetPos <= len)
+            return pos + widgetPos;
+        widgetPos -= len + 1;
+        pos += len + 2;
+    }
+    return std::max(pos - 2, 0);
+}
+
+QStringList memoLines(const std::vector<std::string> &lines) {
+    QStringList out;
+    for (const std::string &l : lines)
+        out << qs(l);
+    return out;
+}
+
+} // namespace
+
+MainView::MainView(Platform &platform, QWidget *parent) : QWidget(parent), form_(platform) {
+    latin1_ = new Latin1Validator(this);
+    build();
+    connect(qApp, &QApplication::focusChanged, this, &MainView::onFocusChanged);
+    // A session that ends asks the window as its close button does.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
+        if (!closeQuery())
+            manager.cancel();
+    });
+    forward([this] { form_.FormCreate(); });
+}
+
+MainView::~MainView() {
+    // The form's controls outlive no widget: stop reacting before the widgets go.
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
+void MainView::build() {
+    setFont(sansFont(8));
+    resize(683, 573);
+
+    // --- top rows -------------------------------------------------------------------------
+    button(form_.bbnSave, this, icons::saveToDisk(), [this] { form_.bbnSaveClick(); }, 8, 8, 90, 27);
+    QLineEdit *fileName = edit(form_.edtFileName, this, 104, 9, 473, 25);
+    fileName->setFont(sansFont(10));
+    button(form_.bbnGo, this, icons::runFilm(), [this] { form_.bbnGoClick(); }, 583, 8, 90, 27);
+    QCheckBox *rand = checkBox(form_.cboRenable, this, 8, 40, 170);
+    rand->setFont(sansFont(10));
+
+    // --- verges (left column) -----------------------------------------------------------
+    QWidget *rgeo = container(form_.gborRgeo, this, 8, 66, 196, 120, true);
+    staticLabel(rgeo, QStringLiteral("Datei"), 8, 24);
+    edit(form_.edtRTexFile, rgeo, 58, 24, 106);
+    button(form_.bbnLoadRTex, rgeo, icons::openFolder(),
+           [this] { form_.bbnLoadFahrbahnTexClick(form_.bbnLoadRTex); }, 166, 24, 24, 24);
+    staticLabel(rgeo, QStringLiteral("Länge"), 8, 54);
+    edit(form_.edtRTexLaenge, rgeo, 58, 54, 56);
+    staticLabel(rgeo, QStringLiteral("m"), 118, 54);
+    staticLabel(rgeo, QStringLiteral("Start"), 8, 84);
+    edit(form_.edtR1TexStart1, rgeo, 58, 84, 56);
+
+    segmentGroup_ = container(form_.gborRTex, this, 8, 192, 196, 150, true);
+    spin_ = new SpinBox(segmentGroup_);
+    spin_->setGeometry(8, 24, 56, kEditHeight);
+    spin_->onTextEdited = [this](const QString &text) { forward([&] { form_.sedRandNr.setText(utf8(text)); }); };
+    spin_->onStep = [this](int steps) {
+        // The arrows step from the value as it reads now and stay within the bounds (equal
+        // bounds enforce nothing).
+        forward([&] {
+            SpinEdit &s = form_.sedRandNr;
+            int v = s.value() + steps;
+            if (s.minValue != s.maxValue)
+                v = std::clamp(v, s.minValue, s.maxValue);
+            s.setValue(v);
+        });
+    };
+    bind(form_.sedRandNr, spin_);
+    // Their hint texts never pop up (the window shows no hints); a screen reader may still
+    // name the two picture-only buttons by them.
+    button(form_.spbRandAdd, segmentGroup_, icons::plus(), [this] { form_.spbRandAddClick(); }, 70, 24, 24, 24)
+        ->setAccessibleName(QStringLiteral("Randsegment hinzufügen"));
+    button(form_.spbRandDel, segmentGroup_, icons::minus(), [this] { form_.spbRandDelClick(); }, 96, 24, 24, 24)
+        ->setAccessibleName(QStringLiteral("letztes Randsegment löschen"));
+    staticLabel(segmentGroup_, QStringLiteral("Breite"), 8, 56);
+    edit(form_.edtR1breite, segmentGroup_, 58, 56, 56);
+    staticLabel(segmentGroup_, QStringLiteral("m"), 118, 56);
+    staticLabel(segmentGroup_, QStringLiteral("Winkel"), 8, 86);
+    edit(form_.edtR1Winkel, segmentGroup_, 58, 86, 56);
+    staticLabel(segmentGroup_, QStringLiteral("°"), 118, 86);
+    staticLabel(segmentGroup_, QStringLiteral("Ende"), 8, 116);
+    edit(form_.edtR1TexEnde1, segmentGroup_, 58, 116, 56);
+
+    // --- road (middle column) -----------------------------------------------------------
+    QWidget *geo = container(form_.GroupBox2, this, 212, 66, 252, 148, true);
+    staticLabel(geo, QStringLiteral("Breite"), 10, 24);
+    edit(form_.edtBreite, geo, 70, 24, 56);
+    staticLabel(geo, QStringLiteral("m"), 132, 24);
+    staticLabel(geo, QStringLiteral("Winkel"), 10, 54);
+    edit(form_.edtMinPhi, geo, 70, 54, 56);
+    staticLabel(geo, QStringLiteral("° für Unterteilung"), 132, 54);
+    checkBox(form_.cboSubDiv, geo, 10, 84, 220);
+    label(form_.Label15, geo, 10, 114, 56);
+    edit(form_.edtSubBreite, geo, 70, 114, 56);
+    label(form_.Label16, geo, 132, 114, 40);
+
+    QWidget *tex = container(form_.GroupBox3, this, 212, 220, 252, 216, true);
+    staticLabel(tex, QStringLiteral("Datei"), 10, 24);
+    edit(form_.edtTextur1FileName, tex, 100, 24, 118);
+    button(form_.bbnLoadFahrbahnTex, tex, icons::openFolder(),
+           [this] { form_.bbnLoadFahrbahnTexClick(form_.bbnLoadFahrbahnTex); }, 221, 24, 24, 24);
+    staticLabel(tex, QStringLiteral("Länge"), 10, 54);
+    edit(form_.edtTextur1Laenge, tex, 100, 54, 56);
+    staticLabel(tex, QStringLiteral("m"), 162, 54);
+    staticLabel(tex, QStringLiteral("Texturbreite"), 10, 80, 18);
+    staticLabel(tex, QStringLiteral("Start"), 10, 100);
+    edit(form_.edtTexStart, tex, 100, 100, 56);
+    staticLabel(tex, QStringLiteral("Ende"), 10, 130);
+    edit(form_.EdtTexEnde, tex, 100, 130, 56);
+    label(form_.Label26, tex, 10, 160, 88);
+    edit(form_.edtSubTex, tex, 100, 160, 56);
+    label(form_.lblUnterteilungOpt, tex, 10, 188, 238, 22);
+
+    checkBox(form_.cboTG, this, 212, 440, 250);
+
+    // --- branches (right column) --------------------------------------------------------
+    QWidget *branches = container(form_.gbolRGeo, this, 472, 66, 203, 304, true);
+    QLabel *headAngle = staticLabel(branches, QStringLiteral("Winkel"), 24, 20, 18);
+    QLabel *headRadius = staticLabel(branches, QStringLiteral("Radius"), 110, 20, 18);
+    for (QLabel *heading : {headAngle, headRadius}) {
+        heading->setFont(sansFont(8, true));
+        heading->adjustSize();
+        heading->resize(heading->width(), 18);
+    }
+    // One row of a branch: angle box (or the closing angle label) with "°", radius with "m".
+    auto row = [this](QWidget *parent, int branch, int y) {
+        if (branch == 1) {
+            QLabel *closing = label(form_.lblAWinkel1, parent, 24, y, 56);
+            closing->setAutoFillBackground(true);
+            QPalette pal = closing->palette();
+            pal.setColor(QPalette::Window, pal.color(QPalette::HighlightedText));
+            closing->setPalette(pal);
+            closing->setIndent(3);
+        } else {
+            edit(*form_.angleBox(branch), parent, 24, y, 56);
+            staticLabel(parent, QStringLiteral("°"), 84, y);
+        }
+        edit(*form_.radiusBox(branch), parent, 110, y, 56);
+        staticLabel(parent, QStringLiteral("m"), 170, y);
+    };
+    row(branches, 1, 40);
+    row(branches, 2, 70);
+    row(branches, 3, 100);
+    checkBox(form_.cboA4enable, branches, 8, 130, 185);
+    QWidget *p4 = container(form_.pnlAbzweig4, branches, 0, 156, 203, 140, false);
+    row(p4, 4, 0);
+    checkBox(form_.cboA5enable, p4, 8, 30, 185);
+    QWidget *p5 = container(form_.pnlAbzweig5, p4, 0, 56, 203, 84, false);
+    row(p5, 5, 0);
+    checkBox(form_.cboA6enable, p5, 8, 30, 185);
+    QWidget *p6 = container(form_.pnlAbzweig6, p5, 0, 56, 203, 28, false);
+    row(p6, 6, 0);
+
+    // --- bottom row and memo ------------------------------------------------------------
+    button(form_.bbnLoadPara, this, icons::loadDocument(), [this] { form_.bbnLoadParaClick(); }, 8, 470, 118, 30);
+    label(form_.lblParameter1, this, 134, 468, 200, 16);
+    label(form_.lblParameter, this, 134, 484, 200, 16);
+    button(form_.bbnSavePara, this, icons::saveDocument(), [this] { form_.bbnSaveParaClick(); }, 340, 470, 118,
+           30);
+    button(form_.bbnCopyMemo, this, icons::document(), [this] { form_.bbnCopyMemoClick(); }, 466, 470, 100, 30);
+    button(form_.bbnInfo, this, icons::info(), [this] { form_.bbnInfoClick(); }, 574, 470, 100, 30);
+
+    memo_ = new QPlainTextEdit(this);
+    memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo_->setGeometry(0, height() - kMemoHeight, width(), kMemoHeight);
+    bind(form_.mmoStatus, memo_);
+    connect(memo_, &QPlainTextEdit::textChanged, this, &MainView::memoEdited);
+    connect(memo_, &QPlainTextEdit::cursorPositionChanged, this, &MainView::memoEdited);
+    connect(memo_, &QPlainTextEdit::selectionChanged, this, &MainView::memoEdited);
+}
+
+void MainView::bind(Control &control, QWidget *widget) {
+    widget->setObjectName(qs(control.name()));
+    bound_.push_back({&control, widget});
+}
+
+QWidget *MainView::container(Container &c, QWidget *parent, int x, int y, int w, int h, bool groupBox) {
+    QWidget *widget = nullptr;
+    if (groupBox) {
+        auto *box = new QGroupBox(parent);
+        box->setFont(sansFont(10));
+        groups_.emplace_back(&c, box);
+        widget = box;
+    } else {
+        widget = new QWidget(parent);
+    }
+    widget->setGeometry(x, y, w, h);
+    bind(c, widget);
+    return widget;
+}
+
+QLineEdit *MainView::edit(Edit &e, QWidget *parent, int x, int y, int w, int h) {
+    auto *le = new QLineEdit(parent);
+    le->setGeometry(x, y, w, h);
+    le->setValidator(latin1_);
+    connect(le, &QLineEdit::textEdited, this, [this, &e](const QString &text) { e.text = utf8(text); });
+    edits_.emplace_back(&e, le);
+    bind(e, le);
+    return le;
+}
+
+QCheckBox *MainView::checkBox(CheckBox &c, QWidget *parent, int x, int y, int w) {
+    auto *cb = new QCheckBox(parent);
+    cb->setGeometry(x, y, w, 22);
+    // A user's click sets the state inside the event boundary; the form's check box runs
+    // its reaction once for the change, as when the program sets it.
+    connect(cb, &QCheckBox::clicked, this, [this, &c](bool checked) { forward([&] { c.setChecked(checked); }); });
+    checks_.emplace_back(&c, cb);
+    bind(c, cb);
+    return cb;
+}
+
+QLabel *MainView::label(Label &l, QWidget *parent, int x, int y, int w, int h) {
+    auto *ql = new QLabel(parent);
+    ql->setGeometry(x, y, w, h);
+    ql->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    labels_.emplace_back(&l, ql);
+    bind(l, ql);
+    return ql;
+}
+
+QAbstractButton *MainView::button(Button &b, QWidget *parent, const QIcon &icon,
+                                  const std::function<void()> &handler, int x, int y, int w, int h) {
+    QAbstractButton *ab = nullptr;
+    if (b.takesFocus) {
+        ab = new QPushButton(parent);
+    } else {
+        // The segment buttons never take the focus, so pressing them does not leave the
+        // segment group and does not commit the editor boxes.
+        auto *tb = new QToolButton(parent);
+        tb->setAutoRaise(true);
+        tb->setFocusPolicy(Qt::NoFocus);
+        ab = tb;
+    }
+    ab->setIcon(icon);
+    ab->setIconSize(QSize(16, 16));
+    ab->setGeometry(x, y, w, h);
+    connect(ab, &QAbstractButton::clicked, this, [this, handler] { forward(handler); });
+    buttons_.emplace_back(&b, ab);
+    bind(b, ab);
+    return ab;
+}
+
+QWidget *MainView::widgetFor(const Control &control) const {
+    for (const Bound &b : bound_)
+        if (b.control == &control)
+            return b.widget;
+    return nullptr;
+}
+
+Control *MainView::controlOf(QWidget *widget) const {
+    for (QWidget *w = widget; w && w != this; w = w->parentWidget())
+        for (const Bound &b : bound_)
+            if (b.widget == w)
+                return b.control;
+    return nullptr;
+}
+
+void MainView::forward(const std::function<void()> &handler) {
+    form_.handle(handler);
+    syncFromModel();
+}
+
+// The focus moved inside the window. The control that lost it runs its exit reaction, and
+// when the focus left the segment group, so does the group, in this order and before the
+// control that gained the focus sees the click or key that moved it: QApplication reports
+// the change while it delivers the mouse press, before any button reacts to the release.
+// Focus that goes to or comes from another window (a dialog, another program) is no exit.
+void MainView::onFocusChanged(QWidget *old, QWidget *now) {
+    if (syncing_ || !old || !now || old->window() != this || now->window() != this)
+        return;
+    const Control *left = controlOf(old);
+    bool angleBox = false;
+    for (int j = 2; j <= 6; ++j)
+        angleBox = angleBox || left == form_.angleBox(j);
+    const bool subBreite = left == &form_.edtSubBreite;
+    const bool spin = left == &form_.sedRandNr;
+    const auto inGroup = [this](QWidget *w) { return w == segmentGroup_ || segmentGroup_->isAncestorOf(w); };
+    const bool leftGroup = inGroup(old) && !inGroup(now);
+    if (!angleBox && !subBreite && !spin && !leftGroup)
+        return;
+    // One boundary for the whole chain: an error in the control's exit ends it there, and the
+    // group's exit does not run.
+    forward([&] {
+        if (angleBox)
+            form_.edtAWinkelExit();
+        else if (subBreite)
+            form_.edtSubBreiteExit();
+        else if (spin)
+            form_.sedRandNr.clampToBounds();
+        if (leftGroup)
+            form_.gborRTexExit();
+    });
+}
+
+bool MainView::closeQuery() {
+    bool mayClose = false;
+    forward([&] { mayClose = form_.FormCloseQuery(); });
+    return mayClose;
+}
+
+void MainView::closeEvent(QCloseEvent *event) { event->setAccepted(closeQuery()); }
+
+void MainView::moveEvent(QMoveEvent *event) {
+    // The user moves the window: its place is the form's Top and Left.
+    form_.Top = y();
+    form_.Left = x();
+    QWidget::moveEvent(event);
+}
+
+void MainView::resizeEvent(QResizeEvent *event) {
+    if (memo_)
+        memo_->setGeometry(0, height() - kMemoHeight, width(), kMemoHeight);
+    QWidget::resizeEvent(event);
+}
+
+void MainView::syncFromModel() {
+    syncing_ = true;
+    const QString title = qs(form_.Caption);
+    if (windowTitle() != title)
+        setWindowTitle(title);
+    if (pos() != QPoint(form_.Left, form_.Top))
+        move(form_.Left, form_.Top);
+
+    for (auto &[c, box] : groups_) {
+        const QString caption = qs(c->caption);
+        if (box->title() != caption)
+            box->setTitle(caption);
+    }
+    for (auto &[e, le] : edits_) {
+        const QString text = qs(e->text);
+        if (le->text() != text)
+            le->setText(text);
+    }
+    for (auto &[c, cb] : checks_) {
+        const QSignalBlocker block(cb);
+        cb->setText(qs(c->caption));
+        cb->setChecked(c->checked());
+    }
+    for (auto &[l, ql] : labels_) {
+        const QString caption = qs(l->caption);
+        if (ql->text() != caption)
+            ql->setText(caption);
+    }
+    for (auto &[b, ab] : buttons_) {
+        const QString caption = qs(b->caption);
+        if (ab->text() != caption)
+            ab->setText(caption);
+    }
+    const QString spinText = qs(form_.sedRandNr.text());
+    if (spin_->editor()->text() != spinText)
+        spin_->editor()->setText(spinText);
+    syncMemo();
+
+    // Own states last: a container's widget is the parent of its contents, so a hidden or
+    // disabled panel hides or disables everything in it, whatever their own states.
+    for (const Bound &b : bound_) {
+        b.widget->setEnabled(b.control->enabled());
+        b.widget->setVisible(b.control->visible());
+    }
+    syncing_ = false;
+
+    if (Control *target = form_.focusRequest) {
+        form_.focusRequest = nullptr;
+        if (QWidget *w = widgetFor(*target))
+            w->setFocus(Qt::OtherFocusReason);
+        syncMemo();
+    }
+}
+
+void MainView::syncMemo() {
+    const bool wasSyncing = syncing_;
+    syncing_ = true;
+    const Memo &m = form_.mmoStatus;
+    const QStringList lines = memoLines(m.lines);
+    const QString text = lines.join(QLatin1Char('\n'));
+    if (memo_->toPlainText() != text)
+        memo_->setPlainText(text);
+    const int a = memoToWidget(lines, m.selStart);
+    const int b = memoToWidget(lines, m.selStart + m.selLength);
+    QTextCursor cursor = memo_->textCursor();
+    if (cursor.selectionStart() != a || cursor.selectionEnd() != b) {
+        cursor.setPosition(a);
+        cursor.setPosition(b, QTextCursor::KeepAnchor);
+        memo_->setTextCursor(cursor);
+    }
+    syncing_ = wasSyncing;
+}
+
+// The memo is editable: what the user types or selects there is the memo's state.
+void MainView::memoEdited() {
+    if (syncing_)
+        return;
+    const QString text = memo_->toPlainText();
+    const QStringList lines = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    Memo &m = form_.mmoStatus;
+    m.lines.clear();
+    for (const QString &l : lines)
+        m.lines.push_back(utf8(l));
+    const QTextCursor cursor = memo_->textCursor();
+    m.selStart = widgetToMemo(lines, cursor.selectionStart());
+    m.selLength = widgetToMemo(lines, cursor.selectionEnd()) - m.selStart;
+}
+
+} // namespace kw

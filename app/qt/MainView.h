@@ -1,0 +1,92 @@
+// The Qt view of TForm1. It owns the form, builds one widget per control at the form's
+// fixed positions, and keeps both sides in step:
+// - model to view: after start-up and after every event it forwards, syncFromModel() copies
+//   every control's state (text, check state, caption, own visibility and enabled state,
+//   spin edit text, memo lines and caret, window caption and position, focus request) into
+//   the widgets; containers are parent widgets, so a hidden panel hides its contents;
+// - view to model: typing is copied into the edit's text at once; clicks, check box changes,
+//   spin edit steps, the focus leaving a box or the segment group, and close requests run the
+//   form's handlers through TForm1::handle(), which shows any error in the error box.
+#pragma once
+
+#include "app/MainWindow.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QAbstractButton;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QValidator;
+
+namespace kw {
+
+class SpinBox;
+
+class MainView : public QWidget {
+    Q_OBJECT
+  public:
+    // Creates the form on `platform`, builds the widgets and runs the form's start-up, so
+    // that the window is in its start-up state before it is first shown.
+    explicit MainView(Platform &platform, QWidget *parent = nullptr);
+    ~MainView() override;
+
+    TForm1 &form() { return form_; }
+    // The widget that shows `control` (its objectName is the control's name).
+    QWidget *widgetFor(const Control &control) const;
+
+    // Copies the whole model into the widgets.
+    void syncFromModel();
+
+  protected:
+    void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+  private:
+    // Runs a handler at the event boundary, then shows the state it left.
+    void forward(const std::function<void()> &handler);
+    void onFocusChanged(QWidget *old, QWidget *now);
+    bool closeQuery();
+    Control *controlOf(QWidget *widget) const;
+
+    void build();
+    QWidget *container(Container &c, QWidget *parent, int x, int y, int w, int h, bool groupBox);
+    QLineEdit *edit(Edit &e, QWidget *parent, int x, int y, int w, int h = kEditHeight);
+    QCheckBox *checkBox(CheckBox &c, QWidget *parent, int x, int y, int w);
+    QLabel *label(Label &l, QWidget *parent, int x, int y, int w, int h = kEditHeight);
+    QAbstractButton *button(Button &b, QWidget *parent, const QIcon &icon, const std::function<void()> &handler,
+                            int x, int y, int w, int h);
+    void bind(Control &control, QWidget *widget);
+
+    void syncMemo();
+    void memoEdited();
+
+    static constexpr int kEditHeight = 24;
+    static constexpr int kMemoHeight = 65;
+
+    TForm1 form_;
+    bool syncing_ = false;
+
+    struct Bound {
+        Control *control;
+        QWidget *widget;
+    };
+    std::vector<Bound> bound_;
+    std::vector<std::pair<Container *, QGroupBox *>> groups_;
+    std::vector<std::pair<Edit *, QLineEdit *>> edits_;
+    std::vector<std::pair<CheckBox *, QCheckBox *>> checks_;
+    std::vector<std::pair<Label *, QLabel *>> labels_;
+    std::vector<std::pair<Button *, QAbstractButton *>> buttons_;
+    SpinBox *spin_ = nullptr;
+    QPlainTextEdit *memo_ = nullptr;
+    QWidget *segmentGroup_ = nullptr;
+    QValidator *latin1_ = nullptr;
+};
+
+} // namespace kw

@@ -1,0 +1,74 @@
+// knotenwerk: the desktop window.
+//
+// Two switches serve the scripts in scripts/ and are no part of the program's use:
+// KNOTENWERK_STARTUP_PROBE=1 prints, once the window is first exposed, the milliseconds since
+// main() began and the wall clock in nanoseconds, then quits; KNOTENWERK_SCREENSHOT=path
+// saves a picture of the window at that moment to path, then quits. Neither closes the window
+// through its close query, so neither writes the settings file.
+#include "app/qt/MainView.h"
+#include "app/qt/QtPlatform.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTimer>
+#include <QWindow>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+class FirstExposure : public QObject {
+  public:
+    FirstExposure(QWidget *view, const QElapsedTimer &sinceMain) : view_(view), sinceMain_(sinceMain) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (done_ || event->type() != QEvent::Expose || !view_->windowHandle()->isExposed())
+            return QObject::eventFilter(watched, event);
+        done_ = true;
+        const qint64 ms = sinceMain_.elapsed();
+        const auto wallNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
+        // Let the exposure paint first, then report and leave.
+        QTimer::singleShot(0, view_, [this, ms, wallNs] {
+            const QByteArray shot = qgetenv("KNOTENWERK_SCREENSHOT");
+            if (!shot.isEmpty()) {
+                if (!view_->grab().save(QString::fromLocal8Bit(shot), "PNG"))
+                    std::fprintf(stderr, "Bild konnte nicht gespeichert werden: %s\n", shot.constData());
+            }
+            if (qEnvironmentVariableIsSet("KNOTENWERK_STARTUP_PROBE"))
+                std::printf("shown_after_main_ms=%lld shown_wall_ns=%lld\n", static_cast<long long>(ms),
+                            static_cast<long long>(wallNs));
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        });
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QWidget *view_;
+    const QElapsedTimer &sinceMain_;
+    bool done_ = false;
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QElapsedTimer sinceMain;
+    sinceMain.start();
+    QApplication app(argc, argv);
+
+    kw::QtPlatform platform;
+    kw::MainView view(platform);
+    platform.setDialogParent(&view);
+
+    FirstExposure probe(&view, sinceMain);
+    const bool probing =
+        qEnvironmentVariableIsSet("KNOTENWERK_STARTUP_PROBE") || qEnvironmentVariableIsSet("KNOTENWERK_SCREENSHOT");
+    view.show();
+    if (probing)
+        view.windowHandle()->installEventFilter(&probe);
+    return app.exec();
+}
