@@ -1,5 +1,6 @@
 // The window's reactions and the two commands of a run: choosing the output file and "Go".
 #include "MainWindow.h"
+#include "ReadableNumber.h"
 
 #include "crossing/Errors.h"
 #include "crossing/GenerationRun.h"
@@ -107,9 +108,9 @@ void TForm1::sedRandNrChange() {
     v = std::clamp(v, 1, MaxSegments);
 
     const Randsegment &neu = segmente[static_cast<std::size_t>(v)];
-    edtR1breite.text = FormatGeneral(neu.Breite, sep);
-    edtR1Winkel.text = FormatGeneral(neu.Winkel, sep);
-    edtR1TexEnde1.text = FormatGeneral(neu.Ende, sep);
+    edtR1breite.text = readableGeneral(neu.Breite, sep);
+    edtR1Winkel.text = readableGeneral(neu.Winkel, sep);
+    edtR1TexEnde1.text = readableGeneral(neu.Ende, sep);
     shownSegment = v;
 }
 

@@ -2,6 +2,7 @@
 // choice, key by key, straight between the controls and the file.
 #include "MainWindow.h"
 
+#include "ReadableNumber.h"
 #include "crossing/Errors.h"
 #include "crossing/Numbers.h"
 #include "persist/IniStore.h"
@@ -83,11 +84,11 @@ void TForm1::bbnSaveParaClick() {
     // All twelve slots, so that segments deleted for now come back with their values.
     for (int n = 1; n <= MaxSegments; ++n) {
         const Randsegment &s = segmente[static_cast<std::size_t>(n)];
-        ini.writeString("Rand_Geo", numbered("Breite", n), FormatGeneral(s.Breite, sep));
-        ini.writeString("Rand_Geo", numbered("Winkel", n), FormatGeneral(s.Winkel, sep));
-        ini.writeString("Rand_Textur", numbered("Ende", n), FormatGeneral(s.Ende, sep));
+        ini.writeString("Rand_Geo", numbered("Breite", n), readableGeneral(s.Breite, sep));
+        ini.writeString("Rand_Geo", numbered("Winkel", n), readableGeneral(s.Winkel, sep));
+        ini.writeString("Rand_Textur", numbered("Ende", n), readableGeneral(s.Ende, sep));
     }
-    ini.writeString("Preferences", "minWinkel", FormatGeneral(minWinkel, sep));
+    ini.writeString("Preferences", "minWinkel", readableGeneral(minWinkel, sep));
 
     // Only a save that reached its end may claim so; a failed one has shown its error and
     // leaves the labels naming whatever they named before.

@@ -1,6 +1,7 @@
 // The window's start-up and close, with the program's own settings file.
 #include "MainWindow.h"
 
+#include "ReadableNumber.h"
 #include "crossing/Errors.h"
 #include "crossing/Numbers.h"
 #include "persist/IniStore.h"
@@ -48,7 +49,7 @@ void TForm1::FormCreate(bool withSettings) {
 bool TForm1::FormCloseQuery() {
     const bool written = handle([this] {
         IniStore settings(settingsPath());
-        settings.writeString("Preferences", "minWinkel", FormatGeneral(minWinkel, platform_.decimalSeparator()));
+        settings.writeString("Preferences", "minWinkel", readableGeneral(minWinkel, platform_.decimalSeparator()));
         settings.writeInteger("Preferences", "ScreenPos_Top", Top);
         settings.writeInteger("Preferences", "ScreenPos_Left", Left);
     });

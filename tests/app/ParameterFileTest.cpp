@@ -3,6 +3,8 @@
 
 #include "persist/IniStore.h"
 
+#include <limits>
+
 using namespace kwtest;
 
 namespace {
@@ -364,6 +366,45 @@ TEST(ParamsRoundTrip, SlotNumbersWithEitherSeparator) {
         EXPECT_EQ(fresh.form.segmente[12].Winkel, 1e20);
         EXPECT_EQ(fresh.form.segmente[12].Ende, 0.3); // 15 digits: 0.30000000000000004 comes back as 0.3
         EXPECT_EQ(fresh.form.minWinkel, 7.5);
+    }
+}
+
+// Rounded to 15 digits the largest doubles would exceed the range and never load again.
+TEST(ParamsRoundTrip, LargestNumbersStayLoadable) {
+    const double largest = std::numeric_limits<double>::max();
+    for (char sep : {',', '.'}) {
+        ScratchDir dir;
+        Window w(dir.path(), sep);
+        w.form.segmente[1] = {largest, -largest, 1.5e308};
+        w.form.setMinWinkel(largest);
+        w.platform.saveAnswers = {dir.file("p.ini")};
+        ASSERT_TRUE(w.form.handle([&] { w.form.bbnSaveParaClick(); }));
+        const auto geo = sectionLines(readFile(dir.file("p.ini")), "Rand_Geo");
+        EXPECT_EQ(geo[0], std::string("Breite1=1") + sep + "79769313486231E308");
+        EXPECT_EQ(geo[1], std::string("Winkel1=-1") + sep + "79769313486231E308");
+
+        ScratchDir other;
+        Window fresh(other.path(), sep);
+        fresh.platform.openAnswers = {dir.file("p.ini")};
+        EXPECT_TRUE(fresh.form.handle([&] { fresh.form.bbnLoadParaClick(); }));
+        EXPECT_EQ(fresh.form.segmente[1].Breite, 1.79769313486231e308);
+        EXPECT_EQ(fresh.form.segmente[1].Winkel, -1.79769313486231e308);
+        EXPECT_EQ(fresh.form.segmente[1].Ende, 1.5e308);
+        EXPECT_EQ(fresh.form.minWinkel, 1.79769313486231e308);
+        EXPECT_EQ(fresh.form.edtR1breite.text, std::string("1") + sep + "79769313486231E308");
+
+        // The settings file and the segment editor's boxes get the same readable text.
+        EXPECT_TRUE(w.form.FormCloseQuery());
+        Window again(dir.path(), sep);
+        EXPECT_TRUE(again.platform.errors.empty());
+        EXPECT_EQ(again.form.minWinkel, 1.79769313486231e308);
+        w.form.segmente[2].Winkel = -largest;
+        w.form.spbRandAddClick();
+        w.form.sedRandNr.setValue(2);
+        EXPECT_EQ(w.form.edtR1Winkel.text, std::string("-1") + sep + "79769313486231E308");
+        EXPECT_TRUE(w.form.handle([&] { w.form.gborRTexExit(); }));
+        EXPECT_EQ(w.form.segmente[2].Winkel, -1.79769313486231e308);
+        EXPECT_TRUE(w.platform.errors.empty());
     }
 }
 

@@ -71,8 +71,10 @@ class ScriptedPlatform : public kw::Platform {
 // A fresh empty folder, removed with everything in it at the end.
 class ScratchDir {
   public:
-    ScratchDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "kwapp-XXXXXX").string();
+    // `base` empty: the system's temporary folder.
+    explicit ScratchDir(const std::string &base = "") {
+        const std::filesystem::path root = base.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(base);
+        std::string tmpl = (root / "kwapp-XXXXXX").string();
         if (!mkdtemp(tmpl.data()))
             throw std::runtime_error("mkdtemp");
         path_ = tmpl;
