@@ -1,9 +1,10 @@
-// knotenwerk-cli: the window's start-up state, the options, one press of "Go".
-#include "crossing/Errors.h"
-#include "crossing/GenerationRun.h"
+// knotenwerk-cli: the window driven without a screen. Start-up without the settings file,
+// optionally "Load Parameter" with the file from the command line, the options, "i3d-File"
+// and one press of "Go"; the memo goes to stdout, what a message box would show to stderr.
+#include "CliPlatform.h"
 
-#include <clocale>
-#include <cstdio>
+#include "app/MainWindow.h"
+
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -14,24 +15,29 @@ constexpr const char *kUsage =
     "Aufruf: knotenwerk-cli [PARAMETERDATEI] [-o PFAD] [--min-winkel TEXT] [--no-transform-groups]\n"
     "\n"
     "Erzeugt eine Kreuzung als i3D-Datei, wie \"Go\" im Fenster.\n"
+    "  PARAMETERDATEI         mit \"Save Parameter\" gespeicherte Parameter (sonst die Startwerte)\n"
     "  -o PFAD                Ausgabedatei (Vorgabe: test.i3d)\n"
     "  --min-winkel TEXT      Winkel für Unterteilung in Grad (Vorgabe: 15)\n"
     "  --no-transform-groups  keine TransformGroups an den Abzweigenden\n"
     "  --help                 diese Hilfe\n";
 
-char userDecimalSeparator() {
-    std::setlocale(LC_ALL, "");
-    const std::lconv *lc = std::localeconv();
-    const char d = lc && lc->decimal_point && lc->decimal_point[0] ? lc->decimal_point[0] : '.';
-    std::setlocale(LC_ALL, "C");
-    return d == ',' ? ',' : '.';
+struct Options {
+    std::string parameterFile;
+    std::string output = "test.i3d";
+    std::string minWinkel = "15";
+    bool transformGroups = true;
+};
+
+void printErrors(const kw::CliPlatform &platform) {
+    for (const std::string &e : platform.errors)
+        std::cerr << e << '\n';
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    kw::CrossingInputs in;
-    std::string parameterFile;
+    Options opt;
+    bool haveParameterFile = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -39,38 +45,50 @@ int main(int argc, char **argv) {
             return 0;
         }
         if ((a == "-o" || a == "--min-winkel") && i + 1 < argc) {
-            (a == "-o" ? in.i3dFileName : in.minWinkel) = argv[++i];
+            (a == "-o" ? opt.output : opt.minWinkel) = argv[++i];
         } else if (a == "--no-transform-groups") {
-            in.TransformGroups = false;
-        } else if (!a.empty() && a[0] != '-' && parameterFile.empty()) {
-            parameterFile = a;
+            opt.transformGroups = false;
+        } else if (!a.empty() && a[0] != '-' && !haveParameterFile) {
+            opt.parameterFile = a;
+            haveParameterFile = true;
         } else {
             std::cerr << "Unbekanntes oder unvollständiges Argument: " << a << "\n\n" << kUsage;
             return 2;
         }
     }
-    if (!parameterFile.empty()) {
-        std::cerr << "Parameterdateien werden noch nicht unterstützt.\n\n" << kUsage;
-        return 2;
-    }
-    in.decimalSeparator = userDecimalSeparator();
 
-    kw::RunLog log;
-    int status = 0;
-    std::string problem;
-    try {
-        if (kw::GenerationRun(in, log) == kw::RunEnd::AngleSumTooLarge) {
-            problem = kw::kMsgAngleSum;
-            status = 1;
-        }
-    } catch (const kw::Error &e) {
-        problem = std::string(e.what()) + ".";
-        status = 1;
+    kw::CliPlatform platform(kw::userDecimalSeparator());
+    kw::TForm1 form(platform);
+    if (!form.handle([&] { form.FormCreate(false); })) {
+        printErrors(platform);
+        return 1;
     }
-    for (const std::string &line : log.lines)
+
+    if (haveParameterFile) {
+        platform.openAnswer = opt.parameterFile;
+        const bool loaded = form.handle([&] { form.bbnLoadParaClick(); });
+        if (platform.refusedName) {
+            std::cerr << "Die Parameterdatei " << *platform.refusedName << " gibt es nicht.\n";
+            return 1;
+        }
+        if (!loaded) {
+            printErrors(platform);
+            return 1;
+        }
+    }
+
+    form.edtMinPhi.text = opt.minWinkel;
+    if (!opt.transformGroups)
+        form.cboTG.setChecked(false);
+    platform.saveAnswer = opt.output;
+    form.handle([&] { form.bbnSaveClick(); });
+    form.handle([&] { form.bbnGoClick(); });
+
+    for (const std::string &line : form.mmoStatus.lines)
         std::cout << line << '\n';
     std::cout.flush();
-    if (!problem.empty())
-        std::cerr << problem << '\n';
-    return status;
+    for (const std::string &w : platform.warnings)
+        std::cerr << w << '\n';
+    printErrors(platform);
+    return platform.warnings.empty() && platform.errors.empty() ? 0 : 1;
 }
