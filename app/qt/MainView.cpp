@@ -111,8 +111,11 @@ MainView::MainView(Platform &platform, QWidget *parent) : QWidget(parent), form_
 }
 
 MainView::~MainView() {
-    // The form's controls outlive no widget: stop reacting before the widgets go.
+    // The widgets go while the form still exists, and nothing they report on their way out
+    // (focus, memo changes) reaches it.
     disconnect(qApp, nullptr, this, nullptr);
+    syncing_ = true;
+    qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 void MainView::build() {
