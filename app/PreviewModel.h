@@ -1,0 +1,84 @@
+// What the live top view of the crossing shows, computed without any toolkit: the mesh of
+// the current inputs plus the drawing data derived from it, or a German message when the
+// inputs give no crossing. The toolkit view only transforms and paints this.
+#pragma once
+
+#include "crossing/CrossingParameters.h"
+#include "i3d/I3dWriter.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kw {
+
+// A point of the ground plane (the mesh's x and z; y is height).
+struct PreviewPoint {
+    double x = 0, z = 0;
+};
+
+// The end of one branch, for an arrow with the branch's number.
+struct PreviewBranchEnd {
+    int branch = 0;              // 1..n
+    double x = 0, z = 0;         // middle of the branch end
+    double dirX = 0, dirZ = 0;   // unit vector pointing out of the crossing along the branch
+};
+
+// One segment of one corner's verge: the band of quads between two consecutive rows.
+struct PreviewVergeBand {
+    int corner = 0;        // 1..n
+    int segment = 0;       // 1..nSegments
+    int firstTriangle = 0; // into mesh.triangles
+    int triangleCount = 0; // 2·(rowLength−1)
+    int innerRow = 0;      // first vertex of the row nearer the road (row segment−1)
+    int outerRow = 0;      // first vertex of row `segment`
+    int rowLength = 0;     // vertices per row of this corner
+};
+
+struct PreviewResult {
+    // false: no picture, `message` says why; all other members are empty.
+    bool hasPicture = false;
+    std::string message;
+
+    Mesh mesh;
+    int nAbzweige = 0;
+    int nSegments = 0; // verge segments, 0 when the verge is off
+
+    // Per triangle of mesh.triangles.
+    std::vector<std::uint8_t> triangleIsVerge;   // 1: verge subset, 0: road subset
+    std::vector<std::uint8_t> triangleFacesDown; // 1: clockwise seen from above
+    std::vector<int> triangleCorner;             // verge triangles: corner 1..n, else 0
+    std::vector<int> triangleBranch;             // road triangles: branch 1..n, else 0
+
+    // Per vertex of mesh.vertices: -1 for road vertices, else the verge row 0..nSegments
+    // (0 lies on the road edge, row s after segment s).
+    std::vector<int> vertexRow;
+
+    // Down-facing triangles per corner (verge) and per branch (road); index 1..n, [0] unused.
+    std::vector<int> downFacingPerCorner;
+    std::vector<int> downFacingPerBranch;
+
+    // German remarks on things the file will get wrong in the engine.
+    std::vector<std::string> notes;
+
+    // Closed polylines (the last point joins the first): the road's outer edge, and with
+    // width subdivision the inner line where the edge strip begins (empty without).
+    std::vector<PreviewPoint> outline;
+    std::vector<PreviewPoint> subdivisionLine;
+
+    std::vector<PreviewBranchEnd> ends; // branch order
+
+    // The verge, band by band in triangle order (corner by corner, segment by segment).
+    std::vector<PreviewVergeBand> vergeBands;
+
+    MeshBounds bounds; // of all vertices, origin included
+};
+
+// Texture coordinates beyond this magnitude are not mapped correctly by the engine.
+inline constexpr double kPreviewTexLimit = 32.0;
+
+// Computes the picture for `in`. Never throws: unreadable numbers, arithmetic faults and a
+// too large angle sum come back as a message.
+PreviewResult makePreview(const CrossingInputs &in);
+
+} // namespace kw

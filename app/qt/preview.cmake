@@ -1,0 +1,7 @@
+# The live top view of the crossing as a widget of its own: the main window only places it
+# and feeds it inputs. Included from app/qt/CMakeLists.txt.
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+
+add_library(kw_preview ${CMAKE_CURRENT_LIST_DIR}/PreviewPane.cpp)
+target_include_directories(kw_preview PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(kw_preview PUBLIC kw_app Qt6::Widgets)

@@ -1,0 +1,310 @@
+// The drawing data of the preview, computed without any toolkit.
+#include "PreviewTestSupport.h"
+
+#include "app/PreviewModel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <set>
+#include <tuple>
+
+using namespace pvtest;
+
+namespace {
+
+// Corner k (between branch k and k+1) of the start-up crossing spans the directions
+// 120·(k−1) to 120·k degrees.
+bool inSectorOfCorner120(double angle, int corner) {
+    return angle > 120.0 * (corner - 1) && angle < 120.0 * corner;
+}
+
+kw::MeshVertex centroid(const kw::Mesh &m, const std::array<int, 3> &t) {
+    kw::MeshVertex c{};
+    for (int i : t) {
+        const auto &v = m.vertices[static_cast<std::size_t>(i)];
+        c.x += v.x / 3;
+        c.y += v.y / 3;
+        c.z += v.z / 3;
+    }
+    return c;
+}
+
+int count(const std::vector<std::uint8_t> &flags) { return static_cast<int>(std::count(flags.begin(), flags.end(), 1)); }
+
+// Shoelace area of a closed ground polyline.
+double polygonArea(const std::vector<kw::PreviewPoint> &p) {
+    double a = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const auto &q = p[i];
+        const auto &r = p[(i + 1) % p.size()];
+        a += q.x * r.z - r.x * q.z;
+    }
+    return std::fabs(a) / 2;
+}
+
+bool hasNoteWith(const kw::PreviewResult &r, const std::string &part) {
+    return std::any_of(r.notes.begin(), r.notes.end(),
+                       [&](const std::string &n) { return n.find(part) != std::string::npos; });
+}
+
+} // namespace
+
+TEST(PreviewModel, OrdinaryCrossingsFaceUpEverywhereAndGiveNoNotes) {
+    for (const kw::CrossingInputs &in : {startUp(), withVerge(startUp(), {{1, -30, 0.2}, {2, 10, 0.5}}), largeCrossing()}) {
+        const kw::PreviewResult r = kw::makePreview(in);
+        ASSERT_TRUE(r.hasPicture) << r.message;
+        ASSERT_FALSE(r.mesh.triangles.empty());
+        ASSERT_EQ(r.triangleFacesDown.size(), r.mesh.triangles.size());
+        EXPECT_EQ(count(r.triangleFacesDown), 0);
+        EXPECT_TRUE(r.notes.empty()) << r.notes.front();
+        EXPECT_TRUE(r.message.empty());
+    }
+}
+
+TEST(PreviewModel, TrianglesAreSplitIntoRoadAndVergeByTheSubsets) {
+    const kw::PreviewResult r = kw::makePreview(withVerge(startUp(), {{1, -30, 0.2}, {2, 10, 0.5}}));
+    ASSERT_TRUE(r.hasPicture);
+    ASSERT_EQ(r.mesh.subsets.size(), 2u);
+    const int road = r.mesh.subsets[0].numIndices / 3;
+    const int verge = r.mesh.subsets[1].numIndices / 3;
+    ASSERT_EQ(static_cast<int>(r.triangleIsVerge.size()), road + verge);
+    EXPECT_EQ(count(r.triangleIsVerge), verge);
+    // The road triangles come first; every one of them uses only road vertices.
+    for (int t = 0; t < road + verge; ++t) {
+        const bool isVerge = r.triangleIsVerge[static_cast<std::size_t>(t)];
+        EXPECT_EQ(isVerge, t >= road) << t;
+        for (int v : r.mesh.triangles[static_cast<std::size_t>(t)])
+            EXPECT_EQ(r.vertexRow[static_cast<std::size_t>(v)] >= 0, isVerge) << t;
+    }
+}
+
+TEST(PreviewModel, VergeRowsMatchTheHeightsOfTheSegments) {
+    // Row 1 is 0.5 below the road (1 m at -30 degrees), row 2 another 2·sin 10° above it.
+    const kw::PreviewResult r = kw::makePreview(withVerge(startUp(), {{1, -30, 0.2}, {2, 10, 0.5}}));
+    ASSERT_TRUE(r.hasPicture);
+    EXPECT_EQ(r.nSegments, 2);
+    const double expected[] = {0.0, -0.5, -0.5 + 2 * std::sin(10 * std::acos(-1.0) / 180)};
+    int perRow[3] = {0, 0, 0};
+    for (std::size_t i = 0; i < r.mesh.vertices.size(); ++i) {
+        const int row = r.vertexRow[i];
+        if (row < 0) {
+            EXPECT_EQ(r.mesh.vertices[i].y, 0.0);
+            continue;
+        }
+        ASSERT_LE(row, 2);
+        ++perRow[row];
+        EXPECT_NEAR(r.mesh.vertices[i].y, expected[row], 1e-9) << "vertex " << i << " row " << row;
+    }
+    EXPECT_GT(perRow[0], 0);
+    EXPECT_EQ(perRow[0], perRow[1]);
+    EXPECT_EQ(perRow[1], perRow[2]);
+}
+
+TEST(PreviewModel, VergeBandsCoverTheVergeTrianglesBetweenTheirTwoRows) {
+    const kw::PreviewResult r = kw::makePreview(withVerge(startUp(), {{1, -30, 0.2}, {2, 10, 0.5}}));
+    ASSERT_TRUE(r.hasPicture);
+    ASSERT_EQ(r.vergeBands.size(), 3u * 2u); // three corners, two segments
+    int next = r.mesh.subsets[0].numIndices / 3;
+    for (const auto &b : r.vergeBands) {
+        EXPECT_EQ(b.firstTriangle, next); // in triangle order, without gaps
+        next += b.triangleCount;
+        EXPECT_EQ(b.triangleCount, 2 * (b.rowLength - 1));
+        for (int j = 0; j < b.rowLength; ++j) {
+            EXPECT_EQ(r.vertexRow[static_cast<std::size_t>(b.innerRow + j)], b.segment - 1);
+            EXPECT_EQ(r.vertexRow[static_cast<std::size_t>(b.outerRow + j)], b.segment);
+        }
+        for (int t = b.firstTriangle; t < b.firstTriangle + b.triangleCount; ++t) {
+            EXPECT_EQ(r.triangleCorner[static_cast<std::size_t>(t)], b.corner);
+            for (int v : r.mesh.triangles[static_cast<std::size_t>(t)]) {
+                const bool inner = v >= b.innerRow && v < b.innerRow + b.rowLength;
+                const bool outer = v >= b.outerRow && v < b.outerRow + b.rowLength;
+                EXPECT_TRUE(inner || outer) << "triangle " << t << " vertex " << v;
+            }
+        }
+    }
+    EXPECT_EQ(next, static_cast<int>(r.mesh.triangles.size()));
+}
+
+TEST(PreviewModel, VergeTrianglesBelongToTheCornerTheyLieIn) {
+    const kw::PreviewResult r = kw::makePreview(withVerge(startUp(), {{1, -30, 0.2}}));
+    ASSERT_TRUE(r.hasPicture);
+    std::set<int> corners;
+    for (std::size_t t = 0; t < r.mesh.triangles.size(); ++t) {
+        if (!r.triangleIsVerge[t]) {
+            EXPECT_EQ(r.triangleCorner[t], 0);
+            continue;
+        }
+        const int corner = r.triangleCorner[t];
+        corners.insert(corner);
+        const auto c = centroid(r.mesh, r.mesh.triangles[t]);
+        EXPECT_TRUE(inSectorOfCorner120(groundAngle(c.x, c.z), corner))
+            << "triangle " << t << " at angle " << groundAngle(c.x, c.z) << " given corner " << corner;
+    }
+    EXPECT_EQ(corners, (std::set<int>{1, 2, 3}));
+}
+
+// Radii of branches 1..3 and the corners whose verge must fold. The radius of branch k+1
+// rounds corner k; branch 1's rounds the closing corner 3.
+struct FoldCase {
+    const char *name;
+    std::string r1, r2, r3;
+    std::set<int> folded;
+};
+void PrintTo(const FoldCase &c, std::ostream *os) { *os << c.name; }
+class FoldedVerge : public ::testing::TestWithParam<FoldCase> {};
+
+TEST_P(FoldedVerge, DownFacingTrianglesAreReportedForExactlyTheNarrowCorners) {
+    const auto &[name, r1, r2, r3, folded] = GetParam();
+    const kw::PreviewResult r = kw::makePreview(radiiWithFlatVerge(r1, r2, r3, 3.0));
+    ASSERT_TRUE(r.hasPicture) << r.message;
+    ASSERT_EQ(r.downFacingPerCorner.size(), 4u);
+    for (int c = 1; c <= 3; ++c) {
+        const std::string note = "Rand an Ecke " + std::to_string(c) + " ";
+        if (folded.count(c)) {
+            EXPECT_GT(r.downFacingPerCorner[static_cast<std::size_t>(c)], 0) << "corner " << c;
+            EXPECT_TRUE(hasNoteWith(r, note)) << "corner " << c;
+        } else {
+            EXPECT_EQ(r.downFacingPerCorner[static_cast<std::size_t>(c)], 0) << "corner " << c;
+            EXPECT_FALSE(hasNoteWith(r, note)) << "corner " << c;
+        }
+    }
+    // The road itself never folds here, and every down-facing triangle lies in its corner.
+    EXPECT_EQ(std::accumulate(r.downFacingPerBranch.begin(), r.downFacingPerBranch.end(), 0), 0);
+    int down = 0;
+    for (std::size_t t = 0; t < r.mesh.triangles.size(); ++t) {
+        if (!r.triangleFacesDown[t])
+            continue;
+        ++down;
+        ASSERT_TRUE(r.triangleIsVerge[t]);
+        const int corner = r.triangleCorner[t];
+        EXPECT_TRUE(folded.count(corner)) << "triangle " << t << " in corner " << corner;
+        const auto c = centroid(r.mesh, r.mesh.triangles[t]);
+        EXPECT_TRUE(inSectorOfCorner120(groundAngle(c.x, c.z), corner)) << "triangle " << t;
+    }
+    EXPECT_EQ(down, std::accumulate(r.downFacingPerCorner.begin(), r.downFacingPerCorner.end(), 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Corners, FoldedVerge,
+                         ::testing::Values(FoldCase{"AllNarrow", "0.5", "0.5", "0.5", {1, 2, 3}},
+                                           FoldCase{"Branch1RoundsCorner3", "0.5", "5", "5", {3}},
+                                           FoldCase{"Branch2RoundsCorner1", "5", "0.5", "5", {1}},
+                                           FoldCase{"JustBelowWidth", "5", "5", "2.9", {2}},
+                                           FoldCase{"JustAboveWidth", "5", "5", "3.1", {}}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Texture inputs and whether some coordinate leaves -32 … 32.
+struct TexCase {
+    const char *name;
+    std::string roadLength, vergeLength, roadEnd;
+    bool outside;
+};
+void PrintTo(const TexCase &c, std::ostream *os) { *os << c.name; }
+class TextureRange : public ::testing::TestWithParam<TexCase> {};
+
+TEST_P(TextureRange, CoordinatesBeyond32AreNoted) {
+    const auto &[name, roadLength, vergeLength, roadEnd, outside] = GetParam();
+    kw::CrossingInputs in = withVerge(startUp(), {{1, -30, 0.2}});
+    in.TexturLaenge = roadLength;
+    in.RandTexLaenge = vergeLength;
+    in.TexturEnde = roadEnd;
+    const kw::PreviewResult r = kw::makePreview(in);
+    ASSERT_TRUE(r.hasPicture) << r.message;
+    EXPECT_EQ(hasNoteWith(r, "Texturkoordinaten außerhalb von -32 … 32"), outside);
+    EXPECT_EQ(r.notes.size(), outside ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, TextureRange,
+                         ::testing::Values(TexCase{"Ordinary", "20", "20", "1", false},
+                                           TexCase{"TinyRoadLength", "0.01", "20", "1", true},
+                                           TexCase{"TinyVergeLength", "20", "0.01", "1", true},
+                                           TexCase{"EndOnTheLimit", "20", "20", "32", false},
+                                           TexCase{"EndBeyondTheLimit", "20", "20", "32.5", true},
+                                           TexCase{"NegativeEnd", "20", "20", "-40", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(PreviewModel, UnreadableInputGivesItsMessageInsteadOfAPicture) {
+    kw::CrossingInputs in = startUp();
+    in.Breite = "sieben";
+    const kw::PreviewResult r = kw::makePreview(in);
+    EXPECT_FALSE(r.hasPicture);
+    EXPECT_EQ(r.message.rfind("Eingaben nicht lesbar: ", 0), 0u) << r.message;
+    EXPECT_NE(r.message.find("sieben"), std::string::npos) << r.message;
+    EXPECT_TRUE(r.mesh.triangles.empty());
+    EXPECT_TRUE(r.notes.empty());
+}
+
+TEST(PreviewModel, ArithmeticFaultGivesAMessage) {
+    kw::CrossingInputs in = startUp();
+    in.Winkel[2] = "0"; // a corner of 0 degrees: its arc would lie infinitely far out
+    const kw::PreviewResult r = kw::makePreview(in);
+    EXPECT_FALSE(r.hasPicture);
+    EXPECT_EQ(r.message.rfind("Eingaben nicht berechenbar: ", 0), 0u) << r.message;
+}
+
+TEST(PreviewModel, AngleSumAbove350GivesAMessageAnd350Passes) {
+    kw::CrossingInputs in = startUp();
+    in.Winkel[2] = "200";
+    in.Winkel[3] = "150,01";
+    in.decimalSeparator = ',';
+    const kw::PreviewResult tooLarge = kw::makePreview(in);
+    EXPECT_FALSE(tooLarge.hasPicture);
+    EXPECT_NE(tooLarge.message.find("Winkelsumme zu groß"), std::string::npos) << tooLarge.message;
+    EXPECT_TRUE(tooLarge.mesh.triangles.empty());
+
+    in.Winkel[3] = "150";
+    const kw::PreviewResult limit = kw::makePreview(in);
+    EXPECT_TRUE(limit.hasPicture) << limit.message;
+}
+
+TEST(PreviewModel, BranchEndsPointOutwardInBranchOrder) {
+    kw::CrossingInputs in = startUp();
+    in.enabled[4] = true;
+    in.enabled[5] = false;
+    in.Winkel[2] = "90";
+    in.Winkel[3] = "100";
+    in.Winkel[4] = "80"; // closing angle 90
+    const kw::PreviewResult r = kw::makePreview(in);
+    ASSERT_TRUE(r.hasPicture);
+    ASSERT_EQ(r.ends.size(), 4u);
+    const double directions[] = {0, 90, 190, 270}; // counter-clockwise from -z
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto &e = r.ends[i];
+        EXPECT_EQ(e.branch, static_cast<int>(i) + 1);
+        EXPECT_NEAR(std::hypot(e.dirX, e.dirZ), 1.0, 1e-12);
+        const double off = std::remainder(groundAngle(e.dirX, e.dirZ) - directions[i], 360.0);
+        EXPECT_NEAR(off, 0.0, 1e-9) << "branch " << i + 1;
+        // The end lies out along its own direction.
+        EXPECT_GT(e.x * e.dirX + e.z * e.dirZ, 3.0);
+        EXPECT_NEAR(e.x * e.dirZ - e.z * e.dirX, 0.0, 1e-9);
+    }
+}
+
+TEST(PreviewModel, OutlineIsTheRoadEdgeAndTheSubdivisionLineLiesInside) {
+    kw::CrossingInputs in = startUp();
+    const kw::PreviewResult plain = kw::makePreview(in);
+    ASSERT_TRUE(plain.hasPicture);
+    EXPECT_TRUE(plain.subdivisionLine.empty());
+    ASSERT_GE(plain.outline.size(), 3u);
+
+    in.SubDiv = true;
+    in.SubBreite = "1";
+    const kw::PreviewResult sub = kw::makePreview(in);
+    ASSERT_TRUE(sub.hasPicture);
+    ASSERT_EQ(sub.subdivisionLine.size(), sub.outline.size());
+    // The road edge does not move with the subdivision; the subdivision line runs 1 m inside.
+    EXPECT_NEAR(polygonArea(sub.outline), polygonArea(plain.outline), 1e-9);
+    EXPECT_LT(polygonArea(sub.subdivisionLine), polygonArea(sub.outline) - 10.0);
+    // Branch 1 ends at x = ±3.5 on the edge and ±2.5 on the subdivision line.
+    auto maxX = [](const std::vector<kw::PreviewPoint> &p) {
+        double m = -1e9;
+        for (const auto &q : p)
+            if (std::fabs(q.x) < 4 && q.z < -3.7)
+                m = std::max(m, q.x);
+        return m;
+    };
+    EXPECT_NEAR(maxX(sub.outline), 3.5, 1e-9);
+    EXPECT_NEAR(maxX(sub.subdivisionLine), 2.5, 1e-9);
+}
