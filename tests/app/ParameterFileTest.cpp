@@ -509,6 +509,19 @@ TEST_F(Params, LoadStopsInASubdivisionReaction) {
     EXPECT_FALSE(f.cboA4enable.checked());
 }
 
+// A check box that the load sets to the state it already has runs nothing: the hint keeps
+// its text although the file's widths would give another.
+TEST_F(Params, UnchangedCheckBoxRunsNoReaction) {
+    f.cboSubDiv.setChecked(true);
+    ASSERT_EQ(f.lblUnterteilungOpt.caption, "Unterteilung opt.:0,142857142857143");
+    writeFile(dir.file("p.ini"), "[Fahrbahn_Geo]\nBreite=8\nSubDiv=1\nSubBreite=4\n");
+    ASSERT_TRUE(load(dir.file("p.ini")));
+    EXPECT_EQ(f.lblUnterteilungOpt.caption, "Unterteilung opt.:0,142857142857143");
+    writeFile(dir.file("p.ini"), "[Fahrbahn_Geo]\nBreite=8\nSubDiv=0\n");
+    ASSERT_TRUE(load(dir.file("p.ini")));
+    EXPECT_FALSE(f.edtSubTex.showing());
+}
+
 // The hint uses the new road width but the subdivision width from before the load.
 TEST_F(Params, SubdivisionHintUsesTheBoxesAsTheyStandDuringTheLoad) {
     f.edtSubBreite.text = "2";

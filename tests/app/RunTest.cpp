@@ -132,4 +132,18 @@ TEST_F(Run, UnwritableOutputKeepsTheLayoutReport) {
     EXPECT_EQ(f.mmoStatus.lines.back().rfind("Textur:", 0), 0u) << f.mmoStatus.lines.back();
 }
 
+// The run's minWinkel is what the next close writes into the settings file.
+TEST_F(Run, TypedMinWinkelReachesTheSettingsAfterARun) {
+    writeFile(dir.file("Knotenwerk.ini"), "[Preferences]\r\nminWinkel=3\r\nScreenPos_Top=10\r\nScreenPos_Left=20\r\n");
+    Window started(dir.path());
+    ASSERT_EQ(started.form.minWinkel, 3);
+    started.form.edtMinPhi.text = "7";
+    started.platform.saveAnswers = {dir.file("k.i3d")};
+    started.form.bbnSaveClick();
+    ASSERT_TRUE(started.form.handle([&] { started.form.bbnGoClick(); }));
+    EXPECT_TRUE(started.form.FormCloseQuery());
+    EXPECT_EQ(readFile(dir.file("Knotenwerk.ini")),
+              "[Preferences]\r\nminWinkel=7\r\nScreenPos_Top=10\r\nScreenPos_Left=20\r\n");
+}
+
 } // namespace
