@@ -1,5 +1,8 @@
 #include "PreviewModel.h"
 
+#include "MainWindow.h"
+#include "crossing/Numbers.h"
+
 #include "crossing/Errors.h"
 #include "crossing/GenerationRun.h"
 
@@ -203,6 +206,19 @@ PreviewResult makePreview(const CrossingInputs &in) {
     } catch (const std::exception &) {
         return messageOnly("Keine Vorschau möglich");
     }
+}
+
+CrossingInputs previewInputs(TForm1 &form) {
+    CrossingInputs in = form.runInputs();
+    // Only a segment the run would use can make the picture unreadable.
+    const int slot = form.shownSegment;
+    if (in.RandEnabled && slot >= 1 && slot <= in.nSegments) {
+        Randsegment &s = in.segmente[static_cast<std::size_t>(slot)];
+        s.Breite = StrToFloatLocal(form.edtR1breite.text, in.decimalSeparator);
+        s.Winkel = StrToFloatLocal(form.edtR1Winkel.text, in.decimalSeparator);
+        s.Ende = StrToFloatLocal(form.edtR1TexEnde1.text, in.decimalSeparator);
+    }
+    return in;
 }
 
 } // namespace kw

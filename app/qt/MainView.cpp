@@ -1,6 +1,8 @@
 #include "app/qt/MainView.h"
 
+#include "app/PreviewModel.h"
 #include "app/qt/Icons.h"
+#include "app/qt/PreviewPane.h"
 #include "app/qt/SpinBox.h"
 
 #include <QApplication>
@@ -108,6 +110,12 @@ MainView::MainView(Platform &platform, QWidget *parent) : QWidget(parent), form_
             manager.cancel();
     });
     forward([this] { form_.FormCreate(); });
+    // The first picture is there when the window first shows; later ones follow the input.
+    try {
+        preview_->setInputs(previewInputs(form_));
+    } catch (const std::exception &) {
+        schedulePreview();
+    }
 }
 
 MainView::~MainView() {
@@ -120,7 +128,7 @@ MainView::~MainView() {
 
 void MainView::build() {
     setFont(sansFont(8));
-    resize(683, 573);
+    resize(kFormWidth + kPreviewWidth, 573);
 
     // --- top rows -------------------------------------------------------------------------
     button(form_.bbnSave, this, icons::saveToDisk(), [this] { form_.bbnSaveClick(); }, 8, 8, 90, 27);
@@ -252,6 +260,11 @@ void MainView::build() {
     button(form_.bbnCopyMemo, this, icons::document(), [this] { form_.bbnCopyMemoClick(); }, 466, 470, 100, 30);
     button(form_.bbnInfo, this, icons::info(), [this] { form_.bbnInfoClick(); }, 574, 470, 100, 30);
 
+    preview_ = new PreviewPane(this);
+    preview_->setObjectName(QStringLiteral("preview"));
+    preview_->setFocusPolicy(Qt::NoFocus);
+    placePreview();
+
     memo_ = new QPlainTextEdit(this);
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo_->setGeometry(0, height() - kMemoHeight, width(), kMemoHeight);
@@ -285,7 +298,10 @@ QLineEdit *MainView::edit(Edit &e, QWidget *parent, int x, int y, int w, int h) 
     auto *le = new QLineEdit(parent);
     le->setGeometry(x, y, w, h);
     le->setValidator(latin1_);
-    connect(le, &QLineEdit::textEdited, this, [this, &e](const QString &text) { e.text = utf8(text); });
+    connect(le, &QLineEdit::textEdited, this, [this, &e](const QString &text) {
+        e.text = utf8(text);
+        schedulePreview();
+    });
     edits_.emplace_back(&e, le);
     bind(e, le);
     return le;
@@ -351,6 +367,17 @@ Control *MainView::controlOf(QWidget *widget) const {
 void MainView::forward(const std::function<void()> &handler) {
     form_.handle(handler);
     syncFromModel();
+    schedulePreview();
+}
+
+void MainView::schedulePreview() {
+    if (preview_)
+        preview_->scheduleInputs([this] { return previewInputs(form_); });
+}
+
+void MainView::placePreview() {
+    const int x = kFormWidth;
+    preview_->setGeometry(x, 8, std::max(width() - x - 8, 0), std::max(height() - kMemoHeight - 16, 0));
 }
 
 // The focus moved inside the window. The control that lost it runs its exit reaction, and
@@ -403,6 +430,8 @@ void MainView::moveEvent(QMoveEvent *event) {
 void MainView::resizeEvent(QResizeEvent *event) {
     if (memo_)
         memo_->setGeometry(0, height() - kMemoHeight, width(), kMemoHeight);
+    if (preview_)
+        placePreview();
     QWidget::resizeEvent(event);
 }
 

@@ -4,6 +4,7 @@
 //   every control's state (text, check state, caption, own visibility and enabled state,
 //   spin edit text, memo lines and caret, window caption and position, focus request) into
 //   the widgets; containers are parent widgets, so a hidden panel hides its contents;
+// - the preview right of the inputs is recomputed, debounced, after each of those events;
 // - view to model: typing is copied into the edit's text at once; clicks, check box changes,
 //   spin edit steps, the focus leaving a box or the segment group, and close requests run the
 //   form's handlers through TForm1::handle(), which shows any error in the error box.
@@ -23,6 +24,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QValidator;
+class PreviewPane;
 
 namespace kw {
 
@@ -42,6 +44,11 @@ class MainView : public QWidget {
 
     // Copies the whole model into the widgets.
     void syncFromModel();
+
+    // The top view of the crossing right of the inputs. It follows every reaction and,
+    // debounced, every keystroke in a box; it never writes a file, a memo line or the
+    // stored minWinkel.
+    PreviewPane *preview() const { return preview_; }
 
   protected:
     void closeEvent(QCloseEvent *event) override;
@@ -66,9 +73,14 @@ class MainView : public QWidget {
 
     void syncMemo();
     void memoEdited();
+    void schedulePreview();
+    void placePreview();
 
     static constexpr int kEditHeight = 24;
     static constexpr int kMemoHeight = 65;
+    // The inputs keep the form's own width; the preview takes what lies right of it.
+    static constexpr int kFormWidth = 683;
+    static constexpr int kPreviewWidth = 480;
 
     TForm1 form_;
     bool syncing_ = false;
@@ -87,6 +99,7 @@ class MainView : public QWidget {
     QPlainTextEdit *memo_ = nullptr;
     QWidget *segmentGroup_ = nullptr;
     QValidator *latin1_ = nullptr;
+    PreviewPane *preview_ = nullptr;
 };
 
 } // namespace kw

@@ -80,7 +80,8 @@ class QtView : public ::testing::Test {
 TEST_F(QtView, StartUpHidesTheOptionalControlsAndShowsTheClosingAngle) {
     EXPECT_TRUE(platform_.errors.empty()) << platform_.errors.front();
     EXPECT_EQ(view_->windowTitle(), QStringLiteral("Knotenwerk by das Knotenwerk-Team"));
-    EXPECT_EQ(view_->size(), QSize(683, 573));
+    // The form's 683 pixels of inputs, and the preview beside them.
+    EXPECT_EQ(view_->size(), QSize(683 + 480, 573));
 
     // Hidden on screen: the verge groups, the subdivision controls, branches 4 to 6.
     for (const kw::Control *c : std::initializer_list<const kw::Control *>{
