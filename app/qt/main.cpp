@@ -1,10 +1,9 @@
 // knotenwerk: the desktop window.
 //
-// Two switches serve the scripts in scripts/ and are no part of the program's use:
+// One switch serves scripts/startup-time.sh and is no part of the program's use:
 // KNOTENWERK_STARTUP_PROBE=1 prints, once the window is first exposed, the milliseconds since
-// main() began and the wall clock in nanoseconds, then quits; KNOTENWERK_SCREENSHOT=path
-// saves a picture of the window at that moment to path, then quits. Neither closes the window
-// through its close query, so neither writes the settings file.
+// main() began and the wall clock in nanoseconds, then quits. It does not close the window
+// through its close query, so it writes no settings file.
 #include "app/qt/MainView.h"
 #include "app/qt/QtPlatform.h"
 
@@ -33,13 +32,7 @@ class FirstExposure : public QObject {
                                 .count();
         // Let the exposure paint first, then report and leave.
         QTimer::singleShot(0, view_, [this, ms, wallNs] {
-            const QByteArray shot = qgetenv("KNOTENWERK_SCREENSHOT");
-            if (!shot.isEmpty()) {
-                if (!view_->grab().save(QString::fromLocal8Bit(shot), "PNG"))
-                    std::fprintf(stderr, "Bild konnte nicht gespeichert werden: %s\n", shot.constData());
-            }
-            if (qEnvironmentVariableIsSet("KNOTENWERK_STARTUP_PROBE"))
-                std::printf("shown_after_main_ms=%lld shown_wall_ns=%lld\n", static_cast<long long>(ms),
+            std::printf("shown_after_main_ms=%lld shown_wall_ns=%lld\n", static_cast<long long>(ms),
                             static_cast<long long>(wallNs));
             std::fflush(stdout);
             QCoreApplication::quit();
@@ -65,8 +58,7 @@ int main(int argc, char **argv) {
     platform.setDialogParent(&view);
 
     FirstExposure probe(&view, sinceMain);
-    const bool probing =
-        qEnvironmentVariableIsSet("KNOTENWERK_STARTUP_PROBE") || qEnvironmentVariableIsSet("KNOTENWERK_SCREENSHOT");
+    const bool probing = qEnvironmentVariableIsSet("KNOTENWERK_STARTUP_PROBE");
     view.show();
     if (probing)
         view.windowHandle()->installEventFilter(&probe);
