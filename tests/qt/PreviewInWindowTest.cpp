@@ -1,49 +1,18 @@
 // The preview inside the window: it shows the crossing the inputs describe, follows typing
 // after a short quiet time, tells when the inputs give no crossing, marks a folded verge,
 // and leaves the run's results (file, memo, stored minWinkel) alone.
-#include "ScriptedPlatform.h"
-#include "app/qt/MainView.h"
+#include "ViewFixture.h"
 #include "app/qt/PreviewPane.h"
 
-#include <QCheckBox>
-#include <QDir>
 #include <QImage>
-#include <QLineEdit>
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <memory>
 
 namespace {
 
-class PreviewInWindow : public ::testing::Test {
+class PreviewInWindow : public QtView {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(tmp_.isValid());
-        oldDir_ = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(tmp_.path()));
-        view_ = std::make_unique<kw::MainView>(platform_);
-        view_->show();
-        view_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(view_.get()));
-    }
-    void TearDown() override {
-        view_.reset();
-        QDir::setCurrent(oldDir_);
-    }
-    kw::TForm1 &form() { return view_->form(); }
     PreviewPane &pane() { return *view_->preview(); }
-    QLineEdit *box(const kw::Control &c) { return qobject_cast<QLineEdit *>(view_->widgetFor(c)); }
-    void type(const kw::Control &c, const QString &text) {
-        QLineEdit *b = box(c);
-        QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
-        QTest::keyClick(b, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(b, text);
-    }
-    void check(kw::CheckBox &c) {
-        auto *cb = qobject_cast<QCheckBox *>(view_->widgetFor(c));
-        QTest::mouseClick(cb, Qt::LeftButton, Qt::NoModifier, QPoint(8, cb->height() / 2));
-    }
+    void type(const kw::Control &c, const QString &text) { replaceText(widget<QLineEdit>(c), text); }
+    void check(kw::CheckBox &c) { click(widget(c)); }
     // Lets the quiet time pass so that the waiting update runs.
     void settle() {
         QTRY_VERIFY_WITH_TIMEOUT(!pane().updatePending(), 3000);
@@ -56,11 +25,6 @@ class PreviewInWindow : public ::testing::Test {
                 n += img.pixelColor(x, y) == c;
         return n;
     }
-
-    QTemporaryDir tmp_;
-    QString oldDir_;
-    ScriptedPlatform platform_;
-    std::unique_ptr<kw::MainView> view_;
 };
 
 TEST_F(PreviewInWindow, SitsRightOfTheInputsAndShowsTheStartUpCrossing) {
