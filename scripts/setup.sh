@@ -10,4 +10,5 @@ $SUDO apt-get install -y --no-install-recommends \
   build-essential cmake g++ \
   googletest libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-base-dev qt6-base-dev-tools libgl-dev libglx-dev libopengl-dev libegl-dev libxkbcommon-dev \
-  libxml2-utils xvfb xauth fonts-dejavu-core
+  libxml2-utils xvfb xauth fonts-dejavu-core \
+  pkg-config libxcb1-dev
