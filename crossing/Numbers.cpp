@@ -23,70 +23,137 @@ namespace {
 
 __extension__ typedef unsigned __int128 u128;
 
-void appendUnsigned(std::string &out, u128 v) {
-    char buf[48];
-    int n = 0;
-    do {
-        buf[n++] = static_cast<char>('0' + static_cast<int>(v % 10));
-        v /= 10;
-    } while (v != 0);
-    while (n > 0)
-        out += buf[--n];
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+constexpr u128 pow10(int n) {
+    return n == 0 ? 1 : 10 * pow10(n - 1);
 }
 
-} // namespace
+char *put(char *out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
 
-std::string FormatFixed(double x, int decimals) {
-    std::string out;
+// Writes the decimal digits of w so that they end at `end`; returns where they start. Two
+// digits per division keep it short.
+char *digitsBackward(char *end, std::uint64_t w) {
+    char *p = end;
+    while (w >= 100) {
+        const std::uint64_t q = w / 100;
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * (w - q * 100), 2);
+        w = q;
+    }
+    if (w >= 10) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * w, 2);
+    } else {
+        *--p = static_cast<char>('0' + w);
+    }
+    return p;
+}
+
+// The general case: any finite or non-finite x, any number of decimals.
+[[gnu::noinline]] char *formatFixedAny(char *out, double x, int decimals) {
+    decimals = decimals < 0 ? 0 : (decimals > kFixedMaxDecimals ? kFixedMaxDecimals : decimals);
     if (!std::isfinite(x)) // never produced by the checked arithmetic; keep output readable
-        return std::isnan(x) ? "NAN" : (x < 0 ? "-INF" : "INF");
+        return put(out, std::isnan(x) ? "NAN" : (x < 0 ? "-INF" : "INF"));
     const bool negative = std::signbit(x);
     const double ax = std::fabs(x);
     if (ax >= 0x1p52) {
         // An integer already: the fixed expansion is exact, nothing to round.
-        char buf[400];
-        auto res = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::fixed, decimals);
-        if (negative)
-            out += '-';
-        out.append(buf, res.ptr);
-        return out;
+        if (negative) *out++ = '-';
+        return std::to_chars(out, out + kFixedMaxChars - 1, ax, std::chars_format::fixed, decimals).ptr;
     }
-    // ax = m * 2^e exactly; scale by 10^decimals in 128-bit integers and round the
-    // remainder of the shift, halves away from zero.
+    // ax = m * 2^-sh exactly (sh >= 1 below 2^52). Scale by 10^decimals in 128-bit integers
+    // (below 2^120 for up to 20 decimals) and round the bits shifted out, halves away from
+    // zero. From a shift of 128 on the value is far below half a unit of the last place.
     int e = 0;
-    const double frac = std::frexp(ax, &e); // ax = frac * 2^e, frac in [0.5, 1)
+    const double frac = std::frexp(ax, &e);
     const auto m = static_cast<std::uint64_t>(std::ldexp(frac, 53));
-    e -= 53;
-    u128 pow10 = 1;
-    for (int i = 0; i < decimals; ++i)
-        pow10 *= 10;
-    u128 scaled = static_cast<u128>(m) * pow10;
-    u128 q;
-    if (e >= 0) {
-        q = scaled << e;
-    } else if (-e >= 127) {
-        q = 0;
-    } else {
-        const int sh = -e;
-        q = scaled >> sh;
-        const u128 rem = scaled - (q << sh);
-        const u128 half = u128{1} << (sh - 1);
-        if (rem >= half)
-            ++q;
+    const int sh = 53 - e;
+    u128 q = 0;
+    if (sh < 128) q = (static_cast<u128>(m) * pow10(decimals) + (u128{1} << (sh - 1))) >> sh;
+    if (negative && q != 0) *out++ = '-';
+
+    char digits[48];
+    char *const end = digits + sizeof digits;
+    char *p = end;
+    while (q > UINT64_MAX) {
+        const u128 next = q / 10;
+        *--p = static_cast<char>('0' + static_cast<int>(q - next * 10));
+        q = next;
     }
-    if (negative && q != 0)
-        out += '-';
-    std::string digits;
-    appendUnsigned(digits, q);
-    if (static_cast<int>(digits.size()) <= decimals)
-        digits.insert(0, static_cast<std::size_t>(decimals + 1) - digits.size(), '0');
-    const std::size_t intLen = digits.size() - static_cast<std::size_t>(decimals);
-    out.append(digits, 0, intLen);
+    p = digitsBackward(p, static_cast<std::uint64_t>(q));
+    while (end - p < decimals + 1)
+        *--p = '0';
+    const auto intLen = static_cast<std::size_t>(end - p - decimals);
+    out = put(out, std::string_view(p, intLen));
     if (decimals > 0) {
-        out += '.';
-        out.append(digits, intLen);
+        *out++ = '.';
+        out = put(out, std::string_view(p + intLen, static_cast<std::size_t>(decimals)));
     }
     return out;
+}
+
+// The decimals the program uses (2 and 4), for values below 2^(52 - D): every number of the
+// file goes through here. 10^D is 5^D * 2^D, so the value times 10^D is m * 5^D / 2^(sh - D)
+// with m * 5^D below 2^63: the whole rounding fits in 64-bit integers.
+template <int D> char *formatFixedKnown(char *out, double x) {
+    static_assert(D == 2 || D == 4);
+    constexpr std::uint64_t fiveToD = D == 4 ? 625 : 25;
+    constexpr std::uint64_t unit = D == 4 ? 10000 : 100;
+
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    // x = ±m * 2^-sh; subnormals (biased 0) have no implicit bit and the smallest exponent.
+    const std::uint64_t m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+    const int s = (biased == 0 ? 1074 : 1075 - biased) - D;
+    if (s <= 0 || biased == 0x7FF) return formatFixedAny(out, x, D);
+
+    // Round the bits shifted out, halves away from zero; from a shift of 64 on, m * 5^D is
+    // below half of 2^s and the value rounds to zero.
+    const std::uint64_t scaled = s >= 64 ? 0 : (m * fiveToD + (std::uint64_t{1} << (s - 1))) >> s;
+    if ((bits >> 63) != 0 && scaled != 0) *out++ = '-';
+
+    const std::uint64_t intPart = scaled / unit;
+    const auto fracPart = static_cast<unsigned>(scaled - intPart * unit);
+    if (intPart < 10) {
+        *out++ = static_cast<char>('0' + intPart);
+    } else if (intPart < 100) {
+        std::memcpy(out, kDigitPairs + 2 * intPart, 2);
+        out += 2;
+    } else {
+        char digits[24];
+        const char *p = digitsBackward(digits + sizeof digits, intPart);
+        out = put(out, std::string_view(p, static_cast<std::size_t>(digits + sizeof digits - p)));
+    }
+    *out++ = '.';
+    if constexpr (D == 4) {
+        std::memcpy(out, kDigitPairs + 2 * (fracPart / 100), 2);
+        std::memcpy(out + 2, kDigitPairs + 2 * (fracPart % 100), 2);
+    } else {
+        std::memcpy(out, kDigitPairs + 2 * fracPart, 2);
+    }
+    return out + D;
+}
+
+} // namespace
+
+char *FormatFixedTo(char *out, double x, int decimals) {
+    if (decimals == 4) return formatFixedKnown<4>(out, x);
+    if (decimals == 2) return formatFixedKnown<2>(out, x);
+    return formatFixedAny(out, x, decimals);
+}
+
+std::string FormatFixed(double x, int decimals) {
+    char buf[kFixedMaxChars];
+    return std::string(buf, FormatFixedTo(buf, x, decimals));
 }
 
 std::string FormatGeneral(double x, char sep) {
@@ -250,12 +317,10 @@ Ext checkedSqrt(Ext a) {
     return std::sqrt(a);
 }
 
-double store(Ext x) {
+void throwNotStorable(Ext x) {
     if (std::isnan(x))
         throw Error(kMsgInvalidOp);
-    if (std::isinf(x) || std::fabs(x) > static_cast<Ext>(DBL_MAX))
-        throw Error(kMsgOverflow);
-    return static_cast<double>(x);
+    throw Error(kMsgOverflow);
 }
 
 } // namespace kw

@@ -1,7 +1,7 @@
 // Number writing and reading: the rules that decide whether two runs agree byte for byte
 // with what users have come to expect in their files and reports.
-#include "crossing/Errors.h"
 #include "crossing/Numbers.h"
+#include "crossing/Errors.h"
 
 #include "TestSupport.h"
 
@@ -9,6 +9,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -22,7 +23,9 @@ struct FixedCase {
     const char *expected;
 };
 
-void PrintTo(const FixedCase &c, std::ostream *os) { *os << c.x << " @" << c.decimals << " -> " << c.expected; }
+void PrintTo(const FixedCase &c, std::ostream *os) {
+    *os << c.x << " @" << c.decimals << " -> " << c.expected;
+}
 
 class FormatFixedTest : public ::testing::TestWithParam<FixedCase> {};
 
@@ -45,15 +48,36 @@ INSTANTIATE_TEST_SUITE_P(
         // Rounding to zero drops the sign; rounding away from zero keeps it.
         FixedCase{-0.00001, 4, "0.0000"}, FixedCase{-0.0, 4, "0.0000"}, FixedCase{-0.0, 2, "0.00"},
         FixedCase{-0.000015, 4, "0.0000"}, FixedCase{-0.00005, 4, "-0.0001"}, FixedCase{-0.004, 2, "0.00"},
-        FixedCase{0.0, 4, "0.0000"}, FixedCase{120.0, 2, "120.00"}, FixedCase{3.7527767497325675, 4, "3.7528"},
-        FixedCase{-3.2500000000000004, 4, "-3.2500"}, FixedCase{0.99995, 4, "1.0000"},
-        FixedCase{-9.99995, 4, "-10.0000"},
+        FixedCase{0.0, 4, "0.0000"}, FixedCase{120.0, 2, "120.00"},
+        FixedCase{3.7527767497325675, 4, "3.7528"}, FixedCase{-3.2500000000000004, 4, "-3.2500"},
+        FixedCase{0.99995, 4, "1.0000"}, FixedCase{-9.99995, 4, "-10.0000"},
         // Large values: every integer digit, no grouping, no exponent.
         FixedCase{123456789.98765, 4, "123456789.9877"}, FixedCase{-123456789.98765, 4, "-123456789.9877"},
-        FixedCase{1e15, 4, "1000000000000000.0000"}, FixedCase{4503599627370495.5, 4, "4503599627370495.5000"},
+        FixedCase{1e15, 4, "1000000000000000.0000"},
+        FixedCase{4503599627370495.5, 4, "4503599627370495.5000"},
         FixedCase{9007199254740994.0, 4, "9007199254740994.0000"},
-        FixedCase{-1e20, 4, "-100000000000000000000.0000"},
-        FixedCase{1e22, 2, "10000000000000000000000.00"}));
+        FixedCase{-1e20, 4, "-100000000000000000000.0000"}, FixedCase{1e22, 2, "10000000000000000000000.00"},
+        // Other numbers of decimals follow the same rule.
+        FixedCase{2.5, 0, "3"}, FixedCase{-2.5, 0, "-3"}, FixedCase{-0.4, 0, "0"},
+        FixedCase{0.0005, 3, "0.001"}, FixedCase{1.0005, 3, "1.000"}, FixedCase{0.03125, 6, "0.031250"},
+        FixedCase{-1e-5, 6, "-0.000010"}, FixedCase{1.5, 1, "1.5"}, FixedCase{0.25, 1, "0.3"},
+        FixedCase{-0.25, 1, "-0.3"}));
+
+TEST(FormatFixedTo, WritesTheSameTextWithoutAllocating) {
+    char buf[kw::kFixedMaxChars + 8];
+    for (double x : {0.03125, -12.34567, -0.00001, 1e300, -4.9e-324, 123456789.98765}) {
+        for (int d : {0, 2, 4, 7, kw::kFixedMaxDecimals}) {
+            std::memset(buf, '#', sizeof buf);
+            const char *end = kw::FormatFixedTo(buf, x, d);
+            EXPECT_EQ(std::string(static_cast<const char *>(buf), end), kw::FormatFixed(x, d))
+                << x << " @" << d;
+            EXPECT_EQ(*end, '#') << "writes nothing past the end it returns";
+        }
+    }
+    // The longest text fits the room the header promises.
+    const char *end = kw::FormatFixedTo(buf, -1.7976931348623157e308, kw::kFixedMaxDecimals);
+    EXPECT_EQ(end - buf, kw::kFixedMaxChars - 1);
+}
 
 struct GeneralCase {
     double x;
@@ -61,7 +85,9 @@ struct GeneralCase {
     const char *expected;
 };
 
-void PrintTo(const GeneralCase &c, std::ostream *os) { *os << c.x << " '" << c.sep << "' -> " << c.expected; }
+void PrintTo(const GeneralCase &c, std::ostream *os) {
+    *os << c.x << " '" << c.sep << "' -> " << c.expected;
+}
 
 class FormatGeneralTest : public ::testing::TestWithParam<GeneralCase> {};
 
@@ -72,26 +98,30 @@ TEST_P(FormatGeneralTest, WritesFifteenSignificantDigits) {
 
 INSTANTIATE_TEST_SUITE_P(
     DocumentedValues, FormatGeneralTest,
-    ::testing::Values(
-        GeneralCase{1.0 / 7.0, '.', "0.142857142857143"}, GeneralCase{1.0 / 7.0, ',', "0,142857142857143"},
-        GeneralCase{2.0 / 3.0, ',', "0,666666666666667"}, GeneralCase{0.1 + 0.2, ',', "0,3"},
-        // Fixed notation from 0.0001 up to below 1E15, exponent notation outside.
-        GeneralCase{0.0001, ',', "0,0001"}, GeneralCase{0.00012345, '.', "0.00012345"},
-        GeneralCase{1e-5, ',', "1E-5"}, GeneralCase{-1.25e-7, ',', "-1,25E-7"},
-        GeneralCase{999999999999999.0, '.', "999999999999999"}, GeneralCase{1e15, '.', "1E15"},
-        GeneralCase{1.5e20, ',', "1,5E20"}, GeneralCase{1e100, '.', "1E100"},
-        // Trailing zeros and a separator without digits after it are dropped.
-        GeneralCase{0.2, ',', "0,2"}, GeneralCase{0.2, '.', "0.2"}, GeneralCase{2.5, ',', "2,5"},
-        GeneralCase{100.0, ',', "100"}, GeneralCase{120.0, '.', "120"}, GeneralCase{123456.7, ',', "123456,7"},
-        GeneralCase{-15.0, ',', "-15"}, GeneralCase{-0.5, ',', "-0,5"}, GeneralCase{-30.0, '.', "-30"},
-        GeneralCase{0.0, ',', "0"}, GeneralCase{-0.0, ',', "0"}));
+    ::testing::Values(GeneralCase{1.0 / 7.0, '.', "0.142857142857143"},
+                      GeneralCase{1.0 / 7.0, ',', "0,142857142857143"},
+                      GeneralCase{2.0 / 3.0, ',', "0,666666666666667"}, GeneralCase{0.1 + 0.2, ',', "0,3"},
+                      // Fixed notation from 0.0001 up to below 1E15, exponent notation outside.
+                      GeneralCase{0.0001, ',', "0,0001"}, GeneralCase{0.00012345, '.', "0.00012345"},
+                      GeneralCase{1e-5, ',', "1E-5"}, GeneralCase{-1.25e-7, ',', "-1,25E-7"},
+                      GeneralCase{999999999999999.0, '.', "999999999999999"}, GeneralCase{1e15, '.', "1E15"},
+                      GeneralCase{1.5e20, ',', "1,5E20"}, GeneralCase{1e100, '.', "1E100"},
+                      // Trailing zeros and a separator without digits after it are dropped.
+                      GeneralCase{0.2, ',', "0,2"}, GeneralCase{0.2, '.', "0.2"},
+                      GeneralCase{2.5, ',', "2,5"}, GeneralCase{100.0, ',', "100"},
+                      GeneralCase{120.0, '.', "120"}, GeneralCase{123456.7, ',', "123456,7"},
+                      GeneralCase{-15.0, ',', "-15"}, GeneralCase{-0.5, ',', "-0,5"},
+                      GeneralCase{-30.0, '.', "-30"}, GeneralCase{0.0, ',', "0"},
+                      GeneralCase{-0.0, ',', "0"}));
 
 struct ReadCase {
     const char *text;
     double expected;
 };
 
-void PrintTo(const ReadCase &c, std::ostream *os) { *os << '"' << c.text << "\" -> " << c.expected; }
+void PrintTo(const ReadCase &c, std::ostream *os) {
+    *os << '"' << c.text << "\" -> " << c.expected;
+}
 
 class StrToFloatLocalReads : public ::testing::TestWithParam<ReadCase> {};
 
@@ -104,11 +134,12 @@ TEST_P(StrToFloatLocalReads, WithEitherDecimalSeparator) {
 
 INSTANTIATE_TEST_SUITE_P(DocumentedTexts, StrToFloatLocalReads,
                          ::testing::Values(ReadCase{"0,2", 0.2}, ReadCase{"0.2", 0.2}, ReadCase{" 7 ", 7.0},
-                                           ReadCase{"   7", 7.0}, ReadCase{"1e2", 100.0}, ReadCase{"1E2", 100.0},
-                                           ReadCase{"-30", -30.0}, ReadCase{"+5", 5.0}, ReadCase{"5.", 5.0},
-                                           ReadCase{".5", 0.5}, ReadCase{",5", 0.5}, ReadCase{"1,5e-1", 0.15},
-                                           ReadCase{"2.5E+1", 25.0}, ReadCase{"1e", 1.0}, ReadCase{"1e-", 1.0},
-                                           ReadCase{"22,5", 22.5}, ReadCase{"0", 0.0}));
+                                           ReadCase{"   7", 7.0}, ReadCase{"1e2", 100.0},
+                                           ReadCase{"1E2", 100.0}, ReadCase{"-30", -30.0},
+                                           ReadCase{"+5", 5.0}, ReadCase{"5.", 5.0}, ReadCase{".5", 0.5},
+                                           ReadCase{",5", 0.5}, ReadCase{"1,5e-1", 0.15},
+                                           ReadCase{"2.5E+1", 25.0}, ReadCase{"1e", 1.0},
+                                           ReadCase{"1e-", 1.0}, ReadCase{"22,5", 22.5}, ReadCase{"0", 0.0}));
 
 TEST(StrToFloatLocal, TheDecimalSeparatorAloneReadsAsZero) {
     EXPECT_EQ(kw::StrToFloatLocal(".", '.'), 0.0);
@@ -124,7 +155,9 @@ struct BadTextCase {
     const char *named; // the text as last tried
 };
 
-void PrintTo(const BadTextCase &c, std::ostream *os) { *os << '"' << c.text << "\" '" << c.sep << "'"; }
+void PrintTo(const BadTextCase &c, std::ostream *os) {
+    *os << '"' << c.text << "\" '" << c.sep << "'";
+}
 
 class StrToFloatLocalRejects : public ::testing::TestWithParam<BadTextCase> {};
 
@@ -134,14 +167,15 @@ TEST_P(StrToFloatLocalRejects, NamingTheTextAfterTheReplacement) {
               std::string("'") + c.named + "' ist kein gültiger Gleitkommawert");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DocumentedTexts, StrToFloatLocalRejects,
-    ::testing::Values(BadTextCase{"1.000,5", '.', "1.000.5"}, BadTextCase{"1.000,5", ',', "1,000,5"},
-                      BadTextCase{"", '.', ""}, BadTextCase{"", ',', ""}, BadTextCase{"   ", '.', "   "},
-                      BadTextCase{"abc", ',', "abc"}, BadTextCase{"1 2", '.', "1 2"},
-                      BadTextCase{"\t7", '.', "\t7"}, BadTextCase{"7 m", ',', "7 m"},
-                      BadTextCase{"e2", '.', "e2"}, BadTextCase{"-", ',', "-"}, BadTextCase{"+-1", '.', "+-1"},
-                      BadTextCase{"1e2.5", '.', "1e2.5"}, BadTextCase{"1e2,5", '.', "1e2.5"}));
+INSTANTIATE_TEST_SUITE_P(DocumentedTexts, StrToFloatLocalRejects,
+                         ::testing::Values(BadTextCase{"1.000,5", '.', "1.000.5"},
+                                           BadTextCase{"1.000,5", ',', "1,000,5"}, BadTextCase{"", '.', ""},
+                                           BadTextCase{"", ',', ""}, BadTextCase{"   ", '.', "   "},
+                                           BadTextCase{"abc", ',', "abc"}, BadTextCase{"1 2", '.', "1 2"},
+                                           BadTextCase{"\t7", '.', "\t7"}, BadTextCase{"7 m", ',', "7 m"},
+                                           BadTextCase{"e2", '.', "e2"}, BadTextCase{"-", ',', "-"},
+                                           BadTextCase{"+-1", '.', "+-1"}, BadTextCase{"1e2.5", '.', "1e2.5"},
+                                           BadTextCase{"1e2,5", '.', "1e2.5"}));
 
 TEST(StrToFloatLocal, ANumberBeyondTheRangeOfADoubleIsAnOverflow) {
     for (const char *text : {"1e400", "-1e309", "1,8e308"}) {
