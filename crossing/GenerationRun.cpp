@@ -21,7 +21,7 @@ RunEnd GenerationRun(const CrossingInputs &in, RunLog &log) {
     scene.vergeTexture = in.RandTexFileName;
     scene.withVerge = p.RandEnabled;
     scene.transformGroups = in.TransformGroups;
-    file.write(writeI3dDocument(scene, mesh));
+    writeI3dDocument(scene, mesh, [&file](std::string_view bytes) { file.write(bytes); });
     file.commit();
 
     for (std::string &line : endCoordinateReport(mesh.ends))

@@ -3,7 +3,10 @@
 #include "crossing/Numbers.h"
 #include "crossing/Text.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace kw {
 
@@ -39,72 +42,213 @@ BranchEnd computeBranchEnd(double d, double drehWinkel) {
 
 namespace {
 
-// Appends FormatFixed(x, 4) without building a temporary per call where it matters.
-void fixed4(std::string &out, double x) { out += FormatFixed(x, 4); }
+char *put(char *out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
 
-void line(std::string &out, int indent, std::string_view text) {
-    out.append(static_cast<std::size_t>(indent), ' ');
-    out += text;
-    out += "\r\n";
+// The document as it is formed: lines collect in a block of 64 KiB, which goes to the sink
+// whenever the next line would not fit, and at the end. The vertex and triangle lines, nearly
+// the whole file, are written straight into the block: no allocation per number or line.
+class DocumentOut {
+  public:
+    explicit DocumentOut(const I3dSink &sink) : sink_(sink) {}
+    DocumentOut(const DocumentOut &) = delete;
+    DocumentOut &operator=(const DocumentOut &) = delete;
+
+    // Where the next line, of at most `size` characters, is to be written.
+    char *room(std::size_t size) {
+        if (static_cast<std::size_t>(buf_ + sizeof buf_ - end_) < size) flush();
+        return end_;
+    }
+    void written(char *end) { end_ = end; }
+
+    void line(int indent, std::string_view text) {
+        const std::size_t size = static_cast<std::size_t>(indent) + text.size() + 2;
+        if (size > sizeof buf_) { // a texture name of more than 64 KiB
+            flush();
+            sink_(std::string(static_cast<std::size_t>(indent), ' ') + std::string(text) + "\r\n");
+            return;
+        }
+        char *o = room(size);
+        std::memset(o, ' ', static_cast<std::size_t>(indent));
+        o = put(o + indent, text);
+        written(put(o, "\r\n"));
+    }
+
+    void flush() {
+        if (end_ != buf_) sink_(std::string_view(buf_, static_cast<std::size_t>(end_ - buf_)));
+        end_ = buf_;
+    }
+
+  private:
+    const I3dSink &sink_;
+    char buf_[1 << 16];
+    char *end_ = buf_;
+};
+
+constexpr std::size_t kIndent = 10;
+constexpr std::size_t kVertexLineRoom = kIndent + 8 * kFixedMaxChars + 64;
+constexpr std::size_t kTriangleLineRoom = kIndent + 3 * 11 + 16;
+
+// A number that mostly repeats the one on the line before: the normal never changes, the
+// height and the texture u stay the same along a row of points. The same bits give the same
+// text, so it is formed anew only when the value changes.
+class RepeatedNumber {
+  public:
+    char *write(char *o, double x) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &x, sizeof bits);
+        if (known_ && bits == bits_) {
+            std::memcpy(o, text_, len_);
+            return o + len_;
+        }
+        char *const end = FormatFixedTo(o, x, 4);
+        len_ = static_cast<std::size_t>(end - o);
+        std::memcpy(text_, o, len_);
+        bits_ = bits;
+        known_ = true;
+        return end;
+    }
+
+  private:
+    bool known_ = false;
+    std::uint64_t bits_ = 0;
+    std::size_t len_ = 0;
+    char text_[kFixedMaxChars];
+};
+
+class VertexLineWriter {
+  public:
+    char *write(char *o, const MeshVertex &v) {
+        o = put(o, "<v p=\"");
+        o = FormatFixedTo(o, v.x, 4);
+        *o++ = ' ';
+        o = y_.write(o, v.y);
+        *o++ = ' ';
+        o = FormatFixedTo(o, v.z, 4);
+        o = put(o, "\" n=\"");
+        o = nx_.write(o, v.nx);
+        *o++ = ' ';
+        o = ny_.write(o, v.ny);
+        *o++ = ' ';
+        o = nz_.write(o, v.nz);
+        o = put(o, "\" t0=\"");
+        o = u_.write(o, v.u);
+        *o++ = ' ';
+        o = FormatFixedTo(o, v.v, 4);
+        return put(o, "\" />");
+    }
+
+  private:
+    RepeatedNumber y_, nx_, ny_, nz_, u_;
+};
+
+void vertexLines(DocumentOut &doc, const std::vector<MeshVertex> &vertices) {
+    VertexLineWriter writer;
+    for (std::size_t i = 1; i < vertices.size(); ++i) {
+        char *o = doc.room(kVertexLineRoom);
+        std::memset(o, ' ', kIndent);
+        o = writer.write(o + kIndent, vertices[i]);
+        doc.written(put(o, "\r\n"));
+    }
+}
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// A vertex index; those below 100000 without a division loop. An int takes at most 11
+// characters ("-2147483648").
+char *putIndex(char *o, int v) {
+    if (v < 0 || v >= 100000) return std::to_chars(o, o + 11, v).ptr;
+    auto u = static_cast<unsigned>(v);
+    if (u >= 10000) {
+        *o++ = static_cast<char>('0' + u / 10000);
+        u %= 10000;
+        std::memcpy(o, kDigitPairs + 2 * (u / 100), 2);
+        std::memcpy(o + 2, kDigitPairs + 2 * (u % 100), 2);
+        return o + 4;
+    }
+    if (u >= 1000) {
+        std::memcpy(o, kDigitPairs + 2 * (u / 100), 2);
+        std::memcpy(o + 2, kDigitPairs + 2 * (u % 100), 2);
+        return o + 4;
+    }
+    if (u >= 100) {
+        *o++ = static_cast<char>('0' + u / 100);
+        u %= 100;
+    } else if (u < 10) {
+        *o = static_cast<char>('0' + u);
+        return o + 1;
+    }
+    std::memcpy(o, kDigitPairs + 2 * u, 2);
+    return o + 2;
+}
+
+void triangleLines(DocumentOut &doc, const std::vector<std::array<int, 3>> &triangles) {
+    for (const auto &t : triangles) {
+        char *o = doc.room(kTriangleLineRoom);
+        std::memset(o, ' ', kIndent);
+        o = put(o + kIndent, "<t vi=\"");
+        o = putIndex(o, t[0]);
+        *o++ = ' ';
+        o = putIndex(o, t[1]);
+        *o++ = ' ';
+        o = putIndex(o, t[2]);
+        doc.written(put(o, "\" />\r\n"));
+    }
 }
 
 } // namespace
 
 std::string vertexLine(const MeshVertex &v) {
-    std::string s = "<v p=\"";
-    fixed4(s, v.x);
-    s += ' ';
-    fixed4(s, v.y);
-    s += ' ';
-    fixed4(s, v.z);
-    s += "\" n=\"";
-    fixed4(s, v.nx);
-    s += ' ';
-    fixed4(s, v.ny);
-    s += ' ';
-    fixed4(s, v.nz);
-    s += "\" t0=\"";
-    fixed4(s, v.u);
-    s += ' ';
-    fixed4(s, v.v);
-    s += "\" />";
-    return s;
+    char buf[kVertexLineRoom];
+    return std::string(buf, VertexLineWriter().write(buf, v));
 }
 
 std::string writeI3dDocument(const I3dScene &scene, const Mesh &mesh) {
     std::string out;
-    out.reserve(200 * mesh.vertices.size() + 40 * mesh.triangles.size() + 4096);
+    out.reserve(100 * mesh.vertices.size() + 40 * mesh.triangles.size() + 4096);
+    writeI3dDocument(scene, mesh, [&out](std::string_view bytes) { out += bytes; });
+    return out;
+}
+
+void writeI3dDocument(const I3dScene &scene, const Mesh &mesh, const I3dSink &sink) {
+    DocumentOut doc(sink);
+    auto line = [&doc](int indent, std::string_view text) { doc.line(indent, text); };
     const std::string shapeName = xmlAttributeLatin1(scene.shapeName);
 
-    line(out, 0, "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>");
-    line(out, 0,
+    line(0, "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>");
+    line(0,
          "<i3D name=\"Pflasterwerk\" version=\"1.6\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
          "xsi:noNamespaceSchemaLocation=\"http://i3d.giants.ch/schema/i3d-1.6.xsd\">");
-    line(out, 2, "<Asset>");
-    line(out, 4,
-         std::string("<Export program=\"Knotenwerk by ") + xmlAttributeLatin1(kCredit) + "\" version=\"" +
-             kProgramVersion + "\"/>");
-    line(out, 2, "</Asset>");
-    line(out, 0, "");
-    line(out, 2, "<Files>");
-    line(out, 4, "<File fileId=\"1\" filename=\"" + xmlAttributeLatin1(scene.roadTexture) + "\" relativePath=\"true\"/>");
+    line(2, "<Asset>");
+    line(4, std::string("<Export program=\"Knotenwerk by ") + xmlAttributeLatin1(kCredit) + "\" version=\"" +
+                kProgramVersion + "\"/>");
+    line(2, "</Asset>");
+    line(0, "");
+    line(2, "<Files>");
+    line(4, "<File fileId=\"1\" filename=\"" + xmlAttributeLatin1(scene.roadTexture) +
+                "\" relativePath=\"true\"/>");
     if (scene.withVerge)
-        line(out, 4,
-             "<File fileId=\"2\" filename=\"" + xmlAttributeLatin1(scene.vergeTexture) + "\" relativePath=\"true\"/>");
-    line(out, 2, "</Files>");
-    line(out, 0, "");
-    line(out, 2, "<Materials>");
-    line(out, 4, "<Material name=\"road_diffuse\" materialId=\"11\" ambientColor=\"1 1 1\">");
-    line(out, 6, "<Texture fileId=\"1\"/>");
-    line(out, 4, "</Material>");
+        line(4, "<File fileId=\"2\" filename=\"" + xmlAttributeLatin1(scene.vergeTexture) +
+                    "\" relativePath=\"true\"/>");
+    line(2, "</Files>");
+    line(0, "");
+    line(2, "<Materials>");
+    line(4, "<Material name=\"road_diffuse\" materialId=\"11\" ambientColor=\"1 1 1\">");
+    line(6, "<Texture fileId=\"1\"/>");
+    line(4, "</Material>");
     if (scene.withVerge) {
-        line(out, 4, "<Material name=\"Edge_diffuse\" materialId=\"12\" ambientColor=\"1 1 1\">");
-        line(out, 6, "<Texture fileId=\"2\"/>");
-        line(out, 4, "</Material>");
+        line(4, "<Material name=\"Edge_diffuse\" materialId=\"12\" ambientColor=\"1 1 1\">");
+        line(6, "<Texture fileId=\"2\"/>");
+        line(4, "</Material>");
     }
-    line(out, 2, "</Materials>");
-    line(out, 0, "");
-    line(out, 2, "<Shapes>");
+    line(2, "</Materials>");
+    line(0, "");
+    line(2, "<Shapes>");
 
     const MeshBounds &b = mesh.bounds;
     const double cx = store((static_cast<Ext>(b.minX) + b.maxX) / 2);
@@ -112,59 +256,44 @@ std::string writeI3dDocument(const I3dScene &scene, const Mesh &mesh) {
     const double cz = store((static_cast<Ext>(b.minZ) + b.maxZ) / 2);
     const Ext dx = static_cast<Ext>(b.maxX) - cx, dy = static_cast<Ext>(b.maxY) - cy, dz = static_cast<Ext>(b.maxZ) - cz;
     const double r = store(checkedSqrt(dx * dx + dy * dy + dz * dz));
-    line(out, 5,
-         "<IndexedTriangleSet name=\"" + shapeName + "\" shapeId=\"1\" bvCenter=\"" + FormatFixed(cx, 4) + ' ' +
-             FormatFixed(cy, 4) + ' ' + FormatFixed(cz, 4) + "\" bvRadius=\"" + FormatFixed(r, 4) +
-             "\" isOptimized=\"true\">");
-    line(out, 8, "<Vertices count=\"" + std::to_string(mesh.vertexCount) + "\" normal=\"true\" uv0=\"true\">");
-    line(out, 10, "<v p=\"0 0 0\" n=\"0 1 0\" t0=\"" + FormatFixed(mesh.centreU, 4) + " 0\" />");
-    for (std::size_t i = 1; i < mesh.vertices.size(); ++i) {
-        out.append(10, ' ');
-        out += vertexLine(mesh.vertices[i]);
-        out += "\r\n";
-    }
-    line(out, 8, "</Vertices>");
-    line(out, 8, "<Triangles count=\"" + std::to_string(mesh.triangles.size()) + "\">");
-    for (const auto &t : mesh.triangles) {
-        out.append(10, ' ');
-        out += "<t vi=\"";
-        out += std::to_string(t[0]);
-        out += ' ';
-        out += std::to_string(t[1]);
-        out += ' ';
-        out += std::to_string(t[2]);
-        out += "\" />\r\n";
-    }
-    line(out, 8, "</Triangles>");
-    line(out, 8, "<Subsets count=\"" + std::to_string(mesh.subsets.size()) + "\">");
+    line(5, "<IndexedTriangleSet name=\"" + shapeName + "\" shapeId=\"1\" bvCenter=\"" + FormatFixed(cx, 4) +
+                ' ' + FormatFixed(cy, 4) + ' ' + FormatFixed(cz, 4) + "\" bvRadius=\"" + FormatFixed(r, 4) +
+                "\" isOptimized=\"true\">");
+    line(8, "<Vertices count=\"" + std::to_string(mesh.vertexCount) + "\" normal=\"true\" uv0=\"true\">");
+    line(10, "<v p=\"0 0 0\" n=\"0 1 0\" t0=\"" + FormatFixed(mesh.centreU, 4) + " 0\" />");
+    vertexLines(doc, mesh.vertices);
+    line(8, "</Vertices>");
+    line(8, "<Triangles count=\"" + std::to_string(mesh.triangles.size()) + "\">");
+    triangleLines(doc, mesh.triangles);
+    line(8, "</Triangles>");
+    line(8, "<Subsets count=\"" + std::to_string(mesh.subsets.size()) + "\">");
     for (const Subset &s : mesh.subsets)
-        line(out, 10,
-             "<Subset firstVertex=\"" + std::to_string(s.firstVertex) + "\" numVertices=\"" +
-                 std::to_string(s.numVertices) + "\" firstIndex=\"" + std::to_string(s.firstIndex) +
-                 "\" numIndices=\"" + std::to_string(s.numIndices) + "\"/>");
-    line(out, 8, "</Subsets>");
-    line(out, 6, "</IndexedTriangleSet>");
-    line(out, 2, "</Shapes>");
-    line(out, 0, "");
-    line(out, 2, "<Dynamics>");
-    line(out, 2, "</Dynamics>");
-    line(out, 0, "");
-    line(out, 4, "<Scene>");
-    line(out, 6,
-         "<Shape name=\"" + shapeName + "\" static=\"true\" clipDistance=\"500\" nodeId=\"1\" materialIds=\"" +
-             (scene.withVerge ? "11, 12" : "11") + "\" shapeId=\"1\" receiveShadows=\"true\"" +
-             (scene.transformGroups ? ">" : "/>"));
+        line(10, "<Subset firstVertex=\"" + std::to_string(s.firstVertex) + "\" numVertices=\"" +
+                     std::to_string(s.numVertices) + "\" firstIndex=\"" + std::to_string(s.firstIndex) +
+                     "\" numIndices=\"" + std::to_string(s.numIndices) + "\"/>");
+    line(8, "</Subsets>");
+    line(6, "</IndexedTriangleSet>");
+    line(2, "</Shapes>");
+    line(0, "");
+    line(2, "<Dynamics>");
+    line(2, "</Dynamics>");
+    line(0, "");
+    line(4, "<Scene>");
+    line(6, "<Shape name=\"" + shapeName +
+                "\" static=\"true\" clipDistance=\"500\" nodeId=\"1\" materialIds=\"" +
+                (scene.withVerge ? "11, 12" : "11") + "\" shapeId=\"1\" receiveShadows=\"true\"" +
+                (scene.transformGroups ? ">" : "/>"));
     if (scene.transformGroups) {
         for (const BranchEnd &e : mesh.ends)
-            line(out, 8,
-                 "<TransformGroup name=\"XEnd\" translation=\"" + FormatFixed(e.tx, 4) + ' ' + FormatFixed(e.ty, 4) +
-                     ' ' + FormatFixed(e.tz, 4) + "\" rotation=\"" + FormatFixed(e.rx, 4) + ' ' +
-                     FormatFixed(e.ry, 4) + ' ' + FormatFixed(e.rz, 4) + "\" nodeId=\"12\"/>");
-        line(out, 6, "</Shape>");
+            line(8, "<TransformGroup name=\"XEnd\" translation=\"" + FormatFixed(e.tx, 4) + ' ' +
+                        FormatFixed(e.ty, 4) + ' ' + FormatFixed(e.tz, 4) + "\" rotation=\"" +
+                        FormatFixed(e.rx, 4) + ' ' + FormatFixed(e.ry, 4) + ' ' + FormatFixed(e.rz, 4) +
+                        "\" nodeId=\"12\"/>");
+        line(6, "</Shape>");
     }
-    line(out, 4, "</Scene>");
-    line(out, 0, "</i3D>");
-    return out;
+    line(4, "</Scene>");
+    line(0, "</i3D>");
+    doc.flush();
 }
 
 std::vector<std::string> endCoordinateReport(const std::vector<BranchEnd> &ends) {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kw {
@@ -60,6 +62,12 @@ struct I3dScene {
 
 // The whole document as ISO-8859-1 bytes with CRLF line ends.
 std::string writeI3dDocument(const I3dScene &scene, const Mesh &mesh);
+
+// The same bytes handed to `sink` in consecutive pieces of up to 64 KiB, so that a run can
+// write the file as the document is formed instead of holding all of it first. An exception
+// from the sink ends the writing.
+using I3dSink = std::function<void(std::string_view)>;
+void writeI3dDocument(const I3dScene &scene, const Mesh &mesh, const I3dSink &sink);
 
 // The vertex line, without indent and line end.
 std::string vertexLine(const MeshVertex &v);

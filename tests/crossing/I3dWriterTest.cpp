@@ -1,8 +1,9 @@
 // The i3D document: vertex lines, bounds, the fixed structure, escaping and bytes, and the
 // branch end transforms with their report.
+#include "i3d/I3dWriter.h"
+#include "crossing/Errors.h"
 #include "crossing/GenerationRun.h"
 #include "crossing/Numbers.h"
-#include "i3d/I3dWriter.h"
 
 #include "TestSupport.h"
 
@@ -18,7 +19,9 @@ namespace {
 using kwtest::crlfLines;
 using Lines = std::vector<std::string>;
 
-std::string f4(double x) { return kw::FormatFixed(x, 4); }
+std::string f4(double x) {
+    return kw::FormatFixed(x, 4);
+}
 
 kw::CrossingModel model(const kw::CrossingInputs &in) {
     kw::CrossingModel m;
@@ -36,7 +39,9 @@ kw::I3dScene sceneOf(const kw::CrossingInputs &in) {
     return s;
 }
 
-std::string documentOf(const kw::CrossingInputs &in) { return kw::writeI3dDocument(sceneOf(in), model(in).mesh); }
+std::string documentOf(const kw::CrossingInputs &in) {
+    return kw::writeI3dDocument(sceneOf(in), model(in).mesh);
+}
 
 // --- AddVertex and the vertex line --------------------------------------------------------
 
@@ -88,7 +93,9 @@ struct BoundsCase {
     const char *radius;
 };
 
-void PrintTo(const BoundsCase &c, std::ostream *os) { *os << c.centre << " / " << c.radius; }
+void PrintTo(const BoundsCase &c, std::ostream *os) {
+    *os << c.centre << " / " << c.radius;
+}
 
 class BoundingVolume : public ::testing::TestWithParam<BoundsCase> {};
 
@@ -104,10 +111,11 @@ TEST_P(BoundingVolume, CentreAndHalfDiagonalOfTheBox) {
     EXPECT_NE(doc.find(expected), std::string::npos) << doc.substr(0, 900);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boxes, BoundingVolume,
-                         ::testing::Values(BoundsCase{{-10, 10, -1, 0, -12, 12}, "0.0000 -0.5000 0.0000", "15.6285"},
-                                           BoundsCase{{0, 0, 0, 0, 0, 0}, "0.0000 0.0000 0.0000", "0.0000"},
-                                           BoundsCase{{-1, 3, 0, 0, -4, 0}, "1.0000 0.0000 -2.0000", "2.8284"}));
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, BoundingVolume,
+    ::testing::Values(BoundsCase{{-10, 10, -1, 0, -12, 12}, "0.0000 -0.5000 0.0000", "15.6285"},
+                      BoundsCase{{0, 0, 0, 0, 0, 0}, "0.0000 0.0000 0.0000", "0.0000"},
+                      BoundsCase{{-1, 3, 0, 0, -4, 0}, "1.0000 0.0000 -2.0000", "2.8284"}));
 
 TEST(BoundingVolume, FlatCrossingHasCentreYZero) {
     const std::string doc = documentOf(kwtest::startUp());
@@ -124,15 +132,16 @@ struct StructureCase {
     bool transformGroups;
 };
 
-void PrintTo(const StructureCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const StructureCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class DocumentStructure : public ::testing::TestWithParam<StructureCase> {};
 
 TEST_P(DocumentStructure, LinesPresentExactlyWhenSwitchedOn) {
     const StructureCase &c = GetParam();
     kw::CrossingInputs in = kwtest::startUp();
-    if (c.verge)
-        kwtest::withVerge(in, {{1, -30, 0.2}});
+    if (c.verge) kwtest::withVerge(in, {{1, -30, 0.2}});
     in.TransformGroups = c.transformGroups;
     const kw::CrossingModel m = model(in);
     const Lines lines = crlfLines(kw::writeI3dDocument(sceneOf(in), m.mesh));
@@ -158,23 +167,33 @@ TEST_P(DocumentStructure, LinesPresentExactlyWhenSwitchedOn) {
     EXPECT_EQ(count("    </Material>"), c.verge ? 2 : 1);
     EXPECT_EQ(has(R"(        <Subsets count="2">)"), c.verge);
     EXPECT_EQ(has(R"(        <Subsets count="1">)"), !c.verge);
-    EXPECT_EQ(has(c.verge ? R"(          <Subset firstVertex="25" numVertices="42" firstIndex="63" numIndices="108"/>)"
-                          : R"(          <Subset firstVertex="0" numVertices="25" firstIndex="0" numIndices="63"/>)"),
-              true);
+    EXPECT_EQ(
+        has(c.verge
+                ? R"(          <Subset firstVertex="25" numVertices="42" firstIndex="63" numIndices="108"/>)"
+                : R"(          <Subset firstVertex="0" numVertices="25" firstIndex="0" numIndices="63"/>)"),
+        true);
 
-    const std::string shape = std::string(R"(      <Shape name="X_120_120" static="true" clipDistance="500" )") +
-                              R"(nodeId="1" materialIds=")" + (c.verge ? "11, 12" : "11") +
-                              R"(" shapeId="1" receiveShadows="true")" + (c.transformGroups ? ">" : "/>");
+    const std::string shape =
+        std::string(R"(      <Shape name="X_120_120" static="true" clipDistance="500" )") +
+        R"(nodeId="1" materialIds=")" + (c.verge ? "11, 12" : "11") +
+        R"(" shapeId="1" receiveShadows="true")" + (c.transformGroups ? ">" : "/>");
     EXPECT_TRUE(has(shape)) << "shape line";
     const auto xEnds = std::count_if(lines.begin(), lines.end(), [](const std::string &l) {
-        return l.rfind(R"(        <TransformGroup name="XEnd" translation=")", 0) == 0 && l.ends_with(R"(nodeId="12"/>)");
+        return l.rfind(R"(        <TransformGroup name="XEnd" translation=")", 0) == 0 &&
+               l.ends_with(R"(nodeId="12"/>)");
     });
     EXPECT_EQ(xEnds, c.transformGroups ? 3 : 0);
     EXPECT_EQ(has("      </Shape>"), c.transformGroups);
 
     // The tail, fixed indents included.
-    const Lines tail = {"        </Subsets>", "      </IndexedTriangleSet>", "  </Shapes>", "", "  <Dynamics>",
-                        "  </Dynamics>", "", "    <Scene>"};
+    const Lines tail = {"        </Subsets>",
+                        "      </IndexedTriangleSet>",
+                        "  </Shapes>",
+                        "",
+                        "  <Dynamics>",
+                        "  </Dynamics>",
+                        "",
+                        "    <Scene>"};
     const auto at = std::find(lines.begin(), lines.end(), "        </Subsets>");
     ASSERT_NE(at, lines.end());
     EXPECT_EQ(Lines(at, at + static_cast<std::ptrdiff_t>(tail.size())), tail);
@@ -182,15 +201,17 @@ TEST_P(DocumentStructure, LinesPresentExactlyWhenSwitchedOn) {
     EXPECT_EQ(lines.back(), "</i3D>");
     if (c.transformGroups) {
         EXPECT_EQ(lines[lines.size() - 3], "      </Shape>");
-        EXPECT_EQ(lines[lines.size() - 5],
-                  R"(        <TransformGroup name="XEnd" translation="-3.2500 0.0000 1.8764" rotation="0.0000 300.0000 0.0000" nodeId="12"/>)");
+        EXPECT_EQ(
+            lines[lines.size() - 5],
+            R"(        <TransformGroup name="XEnd" translation="-3.2500 0.0000 1.8764" rotation="0.0000 300.0000 0.0000" nodeId="12"/>)");
     } else {
         EXPECT_EQ(lines[lines.size() - 3], shape);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, DocumentStructure,
-                         ::testing::Values(StructureCase{"plain", false, true}, StructureCase{"verge", true, true},
+                         ::testing::Values(StructureCase{"plain", false, true},
+                                           StructureCase{"verge", true, true},
                                            StructureCase{"no groups", false, false},
                                            StructureCase{"verge, no groups", true, false}));
 
@@ -200,7 +221,8 @@ TEST(DocumentStructure, VertexBlockAndTriangleBlockOfTheStartUpCrossing) {
     const auto at = std::find(lines.begin(), lines.end(), "  <Shapes>");
     ASSERT_NE(at, lines.end());
     const std::size_t s = static_cast<std::size_t>(at - lines.begin());
-    EXPECT_EQ(lines[s + 1].rfind(R"(     <IndexedTriangleSet name="X_120_120" shapeId="1" bvCenter=")", 0), 0u);
+    EXPECT_EQ(lines[s + 1].rfind(R"(     <IndexedTriangleSet name="X_120_120" shapeId="1" bvCenter=")", 0),
+              0u);
     EXPECT_EQ(lines[s + 2], R"(        <Vertices count="25" normal="true" uv0="true">)");
     EXPECT_EQ(lines[s + 3], R"(          <v p="0 0 0" n="0 1 0" t0="0.5000 0" />)");
     for (std::size_t i = 1; i < 25; ++i)
@@ -220,14 +242,75 @@ TEST(DocumentStructure, CentreVertexCarriesTheMiddleOfTheTextureWidth) {
     EXPECT_NE(doc.find("\r\n          <v p=\"0 0 0\" n=\"0 1 0\" t0=\"0.3750 0\" />\r\n"), std::string::npos);
 }
 
+// The largest crossing the window allows: its file spans many blocks of the writer.
+kw::CrossingInputs largestCrossing() {
+    kw::CrossingInputs in = kwtest::sixBranches60();
+    in.minWinkel = "1";
+    in.Radius = {"", "10", "10", "10", "10", "10", "10"};
+    kwtest::withSubdivision(in);
+    std::vector<kw::Randsegment> segments;
+    for (int k = 1; k <= kw::MaxSegments; ++k)
+        segments.push_back({0.5, k % 2 == 1 ? -10.0 : 10.0, 0.08 * k});
+    kwtest::withVerge(in, segments);
+    return in;
+}
+
+TEST(DocumentStructure, EveryVertexLineIsTheVertexsOwnLine) {
+    // Rows repeat heights, normals and u from line to line; each line must still carry its
+    // own vertex's values.
+    const kw::CrossingInputs in = largestCrossing();
+    const kw::CrossingModel m = model(in);
+    const Lines lines = crlfLines(kw::writeI3dDocument(sceneOf(in), m.mesh));
+    const auto first =
+        std::find(lines.begin(), lines.end(), "          <v p=\"0 0 0\" n=\"0 1 0\" t0=\"0.5000 0\" />");
+    ASSERT_NE(first, lines.end());
+    ASSERT_GT(m.mesh.vertices.size(), 10000u);
+    for (std::size_t i = 1; i < m.mesh.vertices.size(); ++i)
+        ASSERT_EQ(*(first + static_cast<std::ptrdiff_t>(i)),
+                  "          " + kw::vertexLine(m.mesh.vertices[i]))
+            << "vertex " << i;
+}
+
+TEST(DocumentStructure, PiecesForTheFileJoinToTheWholeDocument) {
+    for (const kw::CrossingInputs &in : {kwtest::startUp(), largestCrossing()}) {
+        const kw::CrossingModel m = model(in);
+        std::string joined;
+        std::size_t pieces = 0;
+        kw::writeI3dDocument(sceneOf(in), m.mesh, [&](std::string_view piece) {
+            EXPECT_FALSE(piece.empty());
+            EXPECT_LE(piece.size(), 64u * 1024u);
+            joined += piece;
+            ++pieces;
+        });
+        const std::string whole = kw::writeI3dDocument(sceneOf(in), m.mesh);
+        EXPECT_TRUE(joined == whole);
+        EXPECT_GE(pieces, whole.size() / (64u * 1024u));
+    }
+}
+
+TEST(DocumentStructure, AFailingSinkEndsTheWriting) {
+    const kw::CrossingInputs in = largestCrossing();
+    const kw::CrossingModel m = model(in);
+    int calls = 0;
+    EXPECT_THROW(kw::writeI3dDocument(sceneOf(in), m.mesh,
+                                      [&](std::string_view) {
+                                          ++calls;
+                                          throw kw::IoError(28);
+                                      }),
+                 kw::IoError);
+    EXPECT_EQ(calls, 1);
+}
+
 // --- Texts from the window ------------------------------------------------------------------
 
 struct TextCase {
-    const char *typed; // UTF-8, as the window holds it
+    const char *typed;   // UTF-8, as the window holds it
     const char *written; // ISO-8859-1 bytes in the file
 };
 
-void PrintTo(const TextCase &c, std::ostream *os) { *os << c.typed; }
+void PrintTo(const TextCase &c, std::ostream *os) {
+    *os << c.typed;
+}
 
 class DocumentTexts : public ::testing::TestWithParam<TextCase> {};
 
@@ -238,9 +321,11 @@ TEST_P(DocumentTexts, TextureNamesAreEscapedSingleByteText) {
     in.TexturFileName = c.typed;
     in.RandTexFileName = std::string("rand_") + c.typed;
     const std::string doc = documentOf(in);
-    EXPECT_NE(doc.find(std::string("<File fileId=\"1\" filename=\"") + c.written + "\" relativePath=\"true\"/>"),
-              std::string::npos);
-    EXPECT_NE(doc.find(std::string("<File fileId=\"2\" filename=\"rand_") + c.written + "\" relativePath=\"true\"/>"),
+    EXPECT_NE(
+        doc.find(std::string("<File fileId=\"1\" filename=\"") + c.written + "\" relativePath=\"true\"/>"),
+        std::string::npos);
+    EXPECT_NE(doc.find(std::string("<File fileId=\"2\" filename=\"rand_") + c.written +
+                       "\" relativePath=\"true\"/>"),
               std::string::npos);
 }
 
@@ -257,13 +342,17 @@ TEST_P(DocumentTexts, ShapeNameIsEscapedInBothPlaces) {
     EXPECT_NE(doc.find("<Shape " + name + "static=\"true\""), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Characters, DocumentTexts,
-    ::testing::Values(TextCase{"road.dds", "road.dds"}, TextCase{"a&b.dds", "a&amp;b.dds"},
-                      TextCase{"<x>.dds", "&lt;x&gt;.dds"}, TextCase{"q\"uote.dds", "q&quot;uote.dds"},
-                      TextCase{"stra\xC3\x9F" "e_\xC3\xA4.dds", "stra\xDF" "e_\xE4.dds"},
-                      TextCase{"\xCE\xA9.dds", "&#937;.dds"}, TextCase{"\xE2\x82\xAC", "&#8364;"},
-                      TextCase{"it's", "it's"}));
+INSTANTIATE_TEST_SUITE_P(Characters, DocumentTexts,
+                         ::testing::Values(TextCase{"road.dds", "road.dds"},
+                                           TextCase{"a&b.dds", "a&amp;b.dds"},
+                                           TextCase{"<x>.dds", "&lt;x&gt;.dds"},
+                                           TextCase{"q\"uote.dds", "q&quot;uote.dds"},
+                                           TextCase{"stra\xC3\x9F"
+                                                    "e_\xC3\xA4.dds",
+                                                    "stra\xDF"
+                                                    "e_\xE4.dds"},
+                                           TextCase{"\xCE\xA9.dds", "&#937;.dds"},
+                                           TextCase{"\xE2\x82\xAC", "&#8364;"}, TextCase{"it's", "it's"}));
 
 TEST(DocumentTexts, VergeTextureMayBeEmpty) {
     kw::CrossingInputs in = kwtest::startUp();
@@ -294,7 +383,8 @@ TEST(DocumentBytes, CrlfEverywhereNoBomSingleBytes) {
     kw::CrossingInputs in = kwtest::fourBranches90();
     kwtest::withSubdivision(in);
     kwtest::withVerge(in, {{1, -30, 0.2}, {2, 10, 0.5}});
-    in.TexturFileName = "Stra\xC3\x9F" "e.dds";
+    in.TexturFileName = "Stra\xC3\x9F"
+                        "e.dds";
     const std::string doc = documentOf(in);
     ASSERT_GE(doc.size(), 2u);
     EXPECT_EQ(doc.rfind("<?xml", 0), 0u) << "no byte order mark";
@@ -310,7 +400,9 @@ TEST(DocumentBytes, CrlfEverywhereNoBomSingleBytes) {
         }
     }
     EXPECT_EQ(lfs, crlfLines(doc).size());
-    EXPECT_NE(doc.find("filename=\"Stra\xDF" "e.dds\""), std::string::npos);
+    EXPECT_NE(doc.find("filename=\"Stra\xDF"
+                       "e.dds\""),
+              std::string::npos);
     EXPECT_EQ(doc.find("\xC3\x9F"), std::string::npos);
 }
 
@@ -322,7 +414,9 @@ struct EndCase {
     Lines report;
 };
 
-void PrintTo(const EndCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const EndCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class EndCoordinates : public ::testing::TestWithParam<EndCase> {};
 
@@ -335,12 +429,12 @@ TEST_P(EndCoordinates, ReportAndTransformGroupsAgree) {
     const Lines lines = crlfLines(kw::writeI3dDocument(sceneOf(c.in), m.mesh));
     Lines groups;
     for (const std::string &l : lines)
-        if (l.find("<TransformGroup") != std::string::npos)
-            groups.push_back(l);
+        if (l.find("<TransformGroup") != std::string::npos) groups.push_back(l);
     ASSERT_EQ(groups.size() * 2 + 2, c.report.size());
     for (std::size_t k = 0; k < groups.size(); ++k)
-        EXPECT_EQ(groups[k], "        <TransformGroup name=\"XEnd\" translation=\"" + c.report[2 + 2 * k].substr(15) +
-                                 "\" rotation=\"" + c.report[3 + 2 * k].substr(15) + "\" nodeId=\"12\"/>");
+        EXPECT_EQ(groups[k], "        <TransformGroup name=\"XEnd\" translation=\"" +
+                                 c.report[2 + 2 * k].substr(15) + "\" rotation=\"" +
+                                 c.report[3 + 2 * k].substr(15) + "\" nodeId=\"12\"/>");
 }
 
 const std::string kDashes(38, '-');
@@ -355,23 +449,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EndCase{"three of 120",
                 kwtest::startUp(),
-                {kDashes, "- Endkoordinaten 3 Abzweige ---------------------", "  translation= 0.0000 0.0000 -3.7528",
-                 "  rotation=    0.0000 180.0000 0.0000", "  translation= -3.2500 0.0000 1.8764",
-                 "  rotation=    0.0000 300.0000 0.0000", "  translation= 3.2500 0.0000 1.8764",
-                 "  rotation=    0.0000 60.0000 0.0000"}},
+                {kDashes, "- Endkoordinaten 3 Abzweige ---------------------",
+                 "  translation= 0.0000 0.0000 -3.7528", "  rotation=    0.0000 180.0000 0.0000",
+                 "  translation= -3.2500 0.0000 1.8764", "  rotation=    0.0000 300.0000 0.0000",
+                 "  translation= 3.2500 0.0000 1.8764", "  rotation=    0.0000 60.0000 0.0000"}},
         EndCase{"180 and 90",
                 kwtest::threeBranches("180", "90"),
-                {kDashes, "- Endkoordinaten 3 Abzweige ---------------------", "  translation= 0.0000 0.0000 -6.5000",
-                 "  rotation=    0.0000 180.0000 0.0000", "  translation= 0.0000 0.0000 6.5000",
-                 "  rotation=    0.0000 360.0000 0.0000", "  translation= 6.5000 0.0000 0.0000",
-                 "  rotation=    0.0000 90.0000 0.0000"}},
+                {kDashes, "- Endkoordinaten 3 Abzweige ---------------------",
+                 "  translation= 0.0000 0.0000 -6.5000", "  rotation=    0.0000 180.0000 0.0000",
+                 "  translation= 0.0000 0.0000 6.5000", "  rotation=    0.0000 360.0000 0.0000",
+                 "  translation= 6.5000 0.0000 0.0000", "  rotation=    0.0000 90.0000 0.0000"}},
         EndCase{"four of 90",
                 kwtest::fourBranches90(),
-                {kDashes, "- Endkoordinaten 4 Abzweige ---------------------", "  translation= 0.0000 0.0000 -6.5000",
-                 "  rotation=    0.0000 180.0000 0.0000", "  translation= -6.5000 0.0000 0.0000",
-                 "  rotation=    0.0000 270.0000 0.0000", "  translation= 0.0000 0.0000 6.5000",
-                 "  rotation=    0.0000 360.0000 0.0000", "  translation= 6.5000 0.0000 0.0000",
-                 "  rotation=    0.0000 90.0000 0.0000"}},
+                {kDashes, "- Endkoordinaten 4 Abzweige ---------------------",
+                 "  translation= 0.0000 0.0000 -6.5000", "  rotation=    0.0000 180.0000 0.0000",
+                 "  translation= -6.5000 0.0000 0.0000", "  rotation=    0.0000 270.0000 0.0000",
+                 "  translation= 0.0000 0.0000 6.5000", "  rotation=    0.0000 360.0000 0.0000",
+                 "  translation= 6.5000 0.0000 0.0000", "  rotation=    0.0000 90.0000 0.0000"}},
         // d = 6.5 cot 30 = 11.2583 for every branch; rotation y runs 180, 240, 300, 360, 60, 120.
         EndCase{"six of 60",
                 sixBranches(),
@@ -407,7 +501,7 @@ TEST(BranchEnd, NearlyEqualCornersUseTheRightHandDistance) {
     in.Radius[2] = "3.04"; // corner 1 reaches 0.0231 farther than corner 3
     const kw::CrossingModel m = model(in);
     ASSERT_EQ(m.layout.extraAbstandL[1], 0.0);
-    EXPECT_EQ(f4(m.mesh.ends[0].tz), "-3.7528");            // zAbstand[3], not 3.7759
+    EXPECT_EQ(f4(m.mesh.ends[0].tz), "-3.7528"); // zAbstand[3], not 3.7759
     EXPECT_EQ(f4(-m.layout.zAbstand[1]), "-3.7759");
 }
 
