@@ -4,10 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -81,9 +83,13 @@ void runGeneration(benchmark::State &state, const kw::CrossingInputs &in) {
     ::unlink(in.i3dFileName.c_str());
 }
 
-void BM_GenerationRunDefault(benchmark::State &state) { runGeneration(state, defaultCrossing()); }
+void BM_GenerationRunDefault(benchmark::State &state) {
+    runGeneration(state, defaultCrossing());
+}
 
-void BM_GenerationRunSixBranchesVerge12(benchmark::State &state) { runGeneration(state, largeCrossing()); }
+void BM_GenerationRunSixBranchesVerge12(benchmark::State &state) {
+    runGeneration(state, largeCrossing());
+}
 
 // The floor for (b): open, one write() of the same number of bytes, close.
 void BM_SingleWriteOfTheSameBytes(benchmark::State &state) {
@@ -100,19 +106,27 @@ void BM_SingleWriteOfTheSameBytes(benchmark::State &state) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
             state.SkipWithError("write failed");
-            if (fd >= 0)
-                ::close(fd);
+            if (fd >= 0) ::close(fd);
             break;
         }
         ::close(fd);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(bytes.size()));
     state.counters["file_bytes"] = static_cast<double>(bytes.size());
     ::unlink(path.c_str());
 }
 
-} // namespace
+// On a machine shared with other work the fastest repetition is the steadiest figure; run
+// with --benchmark_repetitions=N to get it next to mean and median.
+double fastest(const std::vector<double> &v) {
+    return *std::min_element(v.begin(), v.end());
+}
 
-BENCHMARK(BM_GenerationRunDefault)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GenerationRunSixBranchesVerge12)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SingleWriteOfTheSameBytes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GenerationRunDefault)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_GenerationRunSixBranchesVerge12)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(BM_SingleWriteOfTheSameBytes)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
+
+} // namespace
