@@ -136,8 +136,8 @@ TEST(Cli, StepWithEitherSeparatorIsRead) {
 
 TEST(Cli, UsageErrorsExitWithTwo) {
     TempFolder dir;
-    for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
-             {"--unbekannt"}, {"-o"}, {"--min-winkel"}, {"-x", "1"}}) {
+    for (const std::vector<std::string> &args :
+         std::vector<std::vector<std::string>>{{"--unbekannt"}, {"-o"}, {"--min-winkel"}, {"-x", "1"}}) {
         const Outcome o = runCli(dir, args);
         EXPECT_EQ(o.status, 2) << args[0];
         EXPECT_NE(o.err.find("Aufruf: knotenwerk-cli"), std::string::npos) << args[0];

@@ -1,6 +1,6 @@
 // A whole press of "Go": the report, the file, and what is left on disk when a run stops.
-#include "crossing/Errors.h"
 #include "crossing/GenerationRun.h"
+#include "crossing/Errors.h"
 #include "i3d/I3dWriter.h"
 
 #include "TestSupport.h"
@@ -129,7 +129,9 @@ struct StopCase {
     std::size_t linesKept;
 };
 
-void PrintTo(const StopCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const StopCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class RunStops : public ::testing::TestWithParam<StopCase> {};
 
@@ -188,10 +190,10 @@ void noChange(kw::CrossingInputs &) {}
 INSTANTIATE_TEST_SUITE_P(
     Causes, RunStops,
     ::testing::Values(
-        StopCase{"angle sum", [](kw::CrossingInputs &in) { in.Winkel[3] = "230.01"; }, Target::ExistingFile, "",
-                 3},
-        StopCase{"unreadable width", [](kw::CrossingInputs &in) { in.Breite = "sieben"; }, Target::ExistingFile,
-                 "'sieben' ist kein gültiger Gleitkommawert", 0},
+        StopCase{"angle sum", [](kw::CrossingInputs &in) { in.Winkel[3] = "230.01"; }, Target::ExistingFile,
+                 "", 3},
+        StopCase{"unreadable width", [](kw::CrossingInputs &in) { in.Breite = "sieben"; },
+                 Target::ExistingFile, "'sieben' ist kein gültiger Gleitkommawert", 0},
         StopCase{"unreadable radius of a branch that is off",
                  [](kw::CrossingInputs &in) { in.Radius[5] = "x"; }, Target::ExistingFile,
                  "'x' ist kein gültiger Gleitkommawert", 4},
@@ -200,8 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"step 0", [](kw::CrossingInputs &in) { in.minWinkel = "0"; }, Target::ExistingFile,
                  kw::kMsgDivByZero, 10},
         // Fails while the vertices are generated, after the file was opened.
-        StopCase{"texture length 0", [](kw::CrossingInputs &in) { in.TexturLaenge = "0"; }, Target::ExistingFile,
-                 kw::kMsgDivByZero, 14},
+        StopCase{"texture length 0", [](kw::CrossingInputs &in) { in.TexturLaenge = "0"; },
+                 Target::ExistingFile, kw::kMsgDivByZero, 14},
         // The first arc point divides 0 by 0 there: an invalid operation rather than a
         // division by zero.
         StopCase{"verge texture length 0",

@@ -25,9 +25,13 @@ struct GoldenCase {
     kw::CrossingInputs in;
 };
 
-void PrintTo(const GoldenCase &c, std::ostream *os) { *os << c.file; }
+void PrintTo(const GoldenCase &c, std::ostream *os) {
+    *os << c.file;
+}
 
-fs::path goldenPath(const char *file) { return fs::path(KW_TEST_DATA) / "golden" / file; }
+fs::path goldenPath(const char *file) {
+    return fs::path(KW_TEST_DATA) / "golden" / file;
+}
 
 // Line number and both texts of the first line where the two documents part.
 std::string firstDifference(const std::string &expected, const std::string &actual) {
@@ -64,11 +68,12 @@ TEST_P(Golden, RunWritesExactlyTheCheckedFile) {
     EXPECT_TRUE(actual == expected) << c.file << ": " << firstDifference(expected, actual);
 }
 
-bool haveXmllint() { return std::system("command -v xmllint >/dev/null 2>&1") == 0; }
+bool haveXmllint() {
+    return std::system("command -v xmllint >/dev/null 2>&1") == 0;
+}
 
 TEST_P(Golden, IsWellFormedXml) {
-    if (!haveXmllint())
-        GTEST_SKIP() << "xmllint is not installed";
+    if (!haveXmllint()) GTEST_SKIP() << "xmllint is not installed";
     const fs::path path = goldenPath(GetParam().file);
     ASSERT_TRUE(fs::exists(path)) << path;
     const std::string command = "xmllint --noout '" + path.string() + "' 2>&1";

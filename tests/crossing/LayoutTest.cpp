@@ -29,7 +29,9 @@ Laid layOut(const kw::CrossingInputs &in) {
     return r;
 }
 
-std::string f4(double x) { return kw::FormatFixed(x, 4); }
+std::string f4(double x) {
+    return kw::FormatFixed(x, 4);
+}
 
 const Lines kStartUpReport = {
     "Geometrie: Breite = 7.0000",
@@ -143,7 +145,9 @@ struct CornerKindCase {
     bool reflex;
 };
 
-void PrintTo(const CornerKindCase &c, std::ostream *os) { *os << c.angle; }
+void PrintTo(const CornerKindCase &c, std::ostream *os) {
+    *os << c.angle;
+}
 
 class LayoutCornerKinds : public ::testing::TestWithParam<CornerKindCase> {};
 
@@ -178,8 +182,10 @@ TEST_P(LayoutCornerKinds, StraightOnlyStrictlyBetween179And181) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DocumentedAngles, LayoutCornerKinds,
-                         ::testing::Values(CornerKindCase{"179.5", true, false}, CornerKindCase{"180,5", true, false},
-                                           CornerKindCase{"180", true, false}, CornerKindCase{"179", false, false},
+                         ::testing::Values(CornerKindCase{"179.5", true, false},
+                                           CornerKindCase{"180,5", true, false},
+                                           CornerKindCase{"180", true, false},
+                                           CornerKindCase{"179", false, false},
                                            CornerKindCase{"181", false, true}));
 
 TEST(Layout, AngleSumOfExactly350PassesWithAClosingAngleOf10) {
@@ -224,7 +230,9 @@ struct ExtraCase {
     const char *extraR2;
 };
 
-void PrintTo(const ExtraCase &c, std::ostream *os) { *os << "radius " << c.radius2; }
+void PrintTo(const ExtraCase &c, std::ostream *os) {
+    *os << "radius " << c.radius2;
+}
 
 class LayoutExtraDistances : public ::testing::TestWithParam<ExtraCase> {};
 
@@ -275,7 +283,9 @@ struct StopCase {
     bool minWinkelRead;
 };
 
-void PrintTo(const StopCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const StopCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class LayoutStops : public ::testing::TestWithParam<StopCase> {};
 
@@ -315,8 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
                      in.Winkel[4] = "x";
                  }),
                  kBadX, 3, true},
-        StopCase{"Winkel6",
-                 bad([](kw::CrossingInputs &in) {
+        StopCase{"Winkel6", bad([](kw::CrossingInputs &in) {
                      in.enabled[4] = in.enabled[5] = in.enabled[6] = true;
                      in.Winkel[2] = in.Winkel[3] = in.Winkel[4] = in.Winkel[5] = "50";
                      in.Winkel[6] = "x";
@@ -345,19 +354,17 @@ INSTANTIATE_TEST_SUITE_P(
     ArithmeticFaults, LayoutStops,
     ::testing::Values(
         // Corner 1 of 0 degrees: sin(0) in the divisor, after that corner's radius line.
-        StopCase{"corner angle 0", bad([](kw::CrossingInputs &in) { in.Winkel[2] = "0"; }), kw::kMsgDivByZero, 5,
-                 true},
-        StopCase{"corner angle 0, radius -B/2",
-                 bad([](kw::CrossingInputs &in) {
+        StopCase{"corner angle 0", bad([](kw::CrossingInputs &in) { in.Winkel[2] = "0"; }), kw::kMsgDivByZero,
+                 5, true},
+        StopCase{"corner angle 0, radius -B/2", bad([](kw::CrossingInputs &in) {
                      in.Winkel[2] = "0";
                      in.Radius[2] = "-3,5";
                  }),
                  kw::kMsgInvalidOp, 5, true},
         // A step of 0 fails at the first corner's division, after every zAbstand line.
-        StopCase{"minWinkel 0", bad([](kw::CrossingInputs &in) { in.minWinkel = "0"; }), kw::kMsgDivByZero, 10,
-                 true},
-        StopCase{"minWinkel 0, corner 1 straight",
-                 bad([](kw::CrossingInputs &in) {
+        StopCase{"minWinkel 0", bad([](kw::CrossingInputs &in) { in.minWinkel = "0"; }), kw::kMsgDivByZero,
+                 10, true},
+        StopCase{"minWinkel 0, corner 1 straight", bad([](kw::CrossingInputs &in) {
                      in.minWinkel = "0";
                      in.Winkel[2] = "180";
                      in.Winkel[3] = "90";
@@ -365,8 +372,8 @@ INSTANTIATE_TEST_SUITE_P(
                  kw::kMsgInvalidOp, 10, true},
         StopCase{"negative step", bad([](kw::CrossingInputs &in) { in.minWinkel = "-15"; }),
                  kw::kMsgStepNotPositive, 10, true},
-        StopCase{"tiny step", bad([](kw::CrossingInputs &in) { in.minWinkel = "0.001"; }), kw::kMsgStepTooSmall,
-                 10, true}));
+        StopCase{"tiny step", bad([](kw::CrossingInputs &in) { in.minWinkel = "0.001"; }),
+                 kw::kMsgStepTooSmall, 10, true}));
 
 TEST(Layout, StoppedRunKeepsTheFirstLinesOfTheCompleteReport) {
     kw::CrossingInputs in = kwtest::startUp();

@@ -24,7 +24,9 @@ kw::CrossingModel model(const kw::CrossingInputs &in) {
     return m;
 }
 
-std::string f4(double x) { return kw::FormatFixed(x, 4); }
+std::string f4(double x) {
+    return kw::FormatFixed(x, 4);
+}
 
 // One documented vertex: index and the values as the file writes them; nullptr = not given.
 struct V {
@@ -37,8 +39,8 @@ void expectVertices(const kw::Mesh &mesh, const std::vector<V> &rows) {
         SCOPED_TRACE("vertex " + std::to_string(row.index));
         ASSERT_LT(static_cast<std::size_t>(row.index), mesh.vertices.size());
         const kw::MeshVertex &v = mesh.vertices[static_cast<std::size_t>(row.index)];
-        const std::pair<double, const char *> values[] = {{v.x, row.x}, {v.y, row.y}, {v.z, row.z},
-                                                          {v.u, row.u}, {v.v, row.v}};
+        const std::pair<double, const char *> values[] = {
+            {v.x, row.x}, {v.y, row.y}, {v.z, row.z}, {v.u, row.u}, {v.v, row.v}};
         for (const auto &[value, text] : values) {
             if (text) {
                 EXPECT_EQ(f4(value), text);
@@ -59,8 +61,7 @@ void expectSubset(const kw::Subset &s, int firstVertex, int numVertices, int fir
 
 std::vector<Tri> slice(const kw::Mesh &mesh, std::size_t from, std::size_t count) {
     EXPECT_LE(from + count, mesh.triangles.size());
-    if (from + count > mesh.triangles.size())
-        return {};
+    if (from + count > mesh.triangles.size()) return {};
     return {mesh.triangles.begin() + static_cast<std::ptrdiff_t>(from),
             mesh.triangles.begin() + static_cast<std::ptrdiff_t>(from + count)};
 }
@@ -280,10 +281,9 @@ TEST(Triangles, FourBranchesWithSubdivision) {
     kwtest::withSubdivision(in);
     const kw::Mesh mesh = model(in).mesh;
     ASSERT_EQ(mesh.triangles.size(), 100u);
-    const std::vector<Tri> branch1Strips = {{2, 1, 11},  {2, 11, 12}, {3, 2, 12},  {3, 12, 13},
-                                            {4, 3, 13},  {4, 13, 14}, {5, 4, 14},  {5, 14, 15},
-                                            {7, 6, 16},  {7, 16, 17}, {8, 7, 17},  {8, 17, 18},
-                                            {9, 8, 18},  {9, 18, 19}, {10, 9, 19}, {10, 19, 20}};
+    const std::vector<Tri> branch1Strips = {
+        {2, 1, 11}, {2, 11, 12}, {3, 2, 12}, {3, 12, 13}, {4, 3, 13}, {4, 13, 14}, {5, 4, 14},  {5, 14, 15},
+        {7, 6, 16}, {7, 16, 17}, {8, 7, 17}, {8, 17, 18}, {9, 8, 18}, {9, 18, 19}, {10, 9, 19}, {10, 19, 20}};
     EXPECT_EQ(slice(mesh, 0, 9), fan(1, 9));
     EXPECT_EQ(slice(mesh, 9, 16), branch1Strips);
     EXPECT_EQ(mesh.triangles[25], (Tri{0, 21, 22}));
@@ -341,7 +341,8 @@ TEST(Triangles, StraightCornerFansAndVerge) {
     kw::CrossingInputs in = kwtest::threeBranches("180", "90");
     kwtest::withVerge(in, {{1, -30, 0.2}});
     const kw::Mesh verge = model(in).mesh;
-    EXPECT_EQ(slice(verge, 21, 4), (std::vector<Tri>{{26, 25, 28}, {28, 29, 26}, {27, 26, 29}, {29, 30, 27}}));
+    EXPECT_EQ(slice(verge, 21, 4),
+              (std::vector<Tri>{{26, 25, 28}, {28, 29, 26}, {27, 26, 29}, {29, 30, 27}}));
 }
 
 // --- Counting rules over many crossings ---------------------------------------------------
@@ -351,7 +352,9 @@ struct CountCase {
     kw::CrossingInputs in;
 };
 
-void PrintTo(const CountCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const CountCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class MeshCounts : public ::testing::TestWithParam<CountCase> {};
 
@@ -407,10 +410,8 @@ TEST_P(MeshCounts, AgreeWithTheLayoutAndStayInRange) {
 }
 
 kw::CrossingInputs make(kw::CrossingInputs in, bool subDiv, std::vector<kw::Randsegment> verge) {
-    if (subDiv)
-        kwtest::withSubdivision(in);
-    if (!verge.empty())
-        kwtest::withVerge(in, std::move(verge));
+    if (subDiv) kwtest::withSubdivision(in);
+    if (!verge.empty()) kwtest::withVerge(in, std::move(verge));
     return in;
 }
 

@@ -21,7 +21,9 @@ namespace kwtest {
 namespace fs = std::filesystem;
 
 // The window's start-up state: three branches of 120 degrees, radii 3, width 7, step 15.
-inline kw::CrossingInputs startUp() { return kw::CrossingInputs{}; }
+inline kw::CrossingInputs startUp() {
+    return kw::CrossingInputs{};
+}
 
 // Three branches with the two entered angles; the closing angle is the remainder.
 inline kw::CrossingInputs threeBranches(std::string w2, std::string w3) {
