@@ -1,6 +1,7 @@
 // How long a press of "Go" takes, end to end, against the floor set by the file system: one
 // write() of the same number of bytes.
 #include "crossing/GenerationRun.h"
+#include "tests/support/LargeCrossing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,21 +38,9 @@ kw::CrossingInputs defaultCrossing() {
     return in;
 }
 
-// Six branches of 60 degrees, fine arcs, subdivision and a verge of twelve segments: the
-// largest crossing a user is likely to build.
+// The largest crossing a user is likely to build.
 kw::CrossingInputs largeCrossing() {
-    kw::CrossingInputs in;
-    in.enabled[4] = in.enabled[5] = in.enabled[6] = true;
-    for (int j = 2; j <= 6; ++j)
-        in.Winkel[static_cast<std::size_t>(j)] = "60";
-    for (int j = 1; j <= 6; ++j)
-        in.Radius[static_cast<std::size_t>(j)] = "10";
-    in.minWinkel = std::string("1"); // a move: GCC 12 warns falsely on assigning a literal here
-    in.SubDiv = true;
-    in.RandEnabled = true;
-    in.nSegments = kw::MaxSegments;
-    for (int k = 1; k <= kw::MaxSegments; ++k)
-        in.segmente[static_cast<std::size_t>(k)] = {0.5, k % 2 == 1 ? -10.0 : 10.0, 0.08 * k};
+    kw::CrossingInputs in = kwtest::largeCrossing();
     in.i3dFileName = outputPath("large");
     return in;
 }

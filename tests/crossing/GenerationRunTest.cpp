@@ -20,23 +20,6 @@ using kwtest::TempFolder;
 using kwtest::writeBytes;
 using Lines = std::vector<std::string>;
 
-const Lines kStartUpLayout = {
-    "Geometrie: Breite = 7.0000",
-    "Geometrie: Winkel 1-2 = 120.00",
-    "Geometrie: Winkel 2-3 = 120.00",
-    "Geometrie: Winkel 3-1 = 120.00",
-    "Geometrie: Radius = 3.0000",
-    "Geometrie: zAbstand[1] = 3.7528",
-    "Geometrie: Radius = 3.0000",
-    "Geometrie: zAbstand[2] = 3.7528",
-    "Geometrie: Radius = 3.0000",
-    "Geometrie: zAbstand[3] = 3.7528",
-    "Geometrie: extraAbstandR[1] = 0.0000 - extraAbstandL[1] = 0.0000",
-    "Geometrie: extraAbstandR[2] = 0.0000 - extraAbstandL[2] = 0.0000",
-    "Geometrie: extraAbstandR[3] = 0.0000 - extraAbstandL[3] = 0.0000",
-    "Textur: Länge = 20.0000 - Start = 0.0000 - Ende = 1.0000",
-};
-
 const Lines kStartUpEnds = {
     std::string(38, '-'),
     "- Endkoordinaten 3 Abzweige ---------------------",
@@ -49,7 +32,7 @@ const Lines kStartUpEnds = {
 };
 
 Lines startUpReport() {
-    Lines all = kStartUpLayout;
+    Lines all = kwtest::kStartUpLayout;
     all.insert(all.end(), kStartUpEnds.begin(), kStartUpEnds.end());
     return all;
 }

@@ -33,27 +33,10 @@ std::string f4(double x) {
     return kw::FormatFixed(x, 4);
 }
 
-const Lines kStartUpReport = {
-    "Geometrie: Breite = 7.0000",
-    "Geometrie: Winkel 1-2 = 120.00",
-    "Geometrie: Winkel 2-3 = 120.00",
-    "Geometrie: Winkel 3-1 = 120.00",
-    "Geometrie: Radius = 3.0000",
-    "Geometrie: zAbstand[1] = 3.7528",
-    "Geometrie: Radius = 3.0000",
-    "Geometrie: zAbstand[2] = 3.7528",
-    "Geometrie: Radius = 3.0000",
-    "Geometrie: zAbstand[3] = 3.7528",
-    "Geometrie: extraAbstandR[1] = 0.0000 - extraAbstandL[1] = 0.0000",
-    "Geometrie: extraAbstandR[2] = 0.0000 - extraAbstandL[2] = 0.0000",
-    "Geometrie: extraAbstandR[3] = 0.0000 - extraAbstandL[3] = 0.0000",
-    "Textur: Länge = 20.0000 - Start = 0.0000 - Ende = 1.0000",
-};
-
 TEST(Layout, StartUpStateReportsEveryLineAndValue) {
     const Laid r = layOut(kwtest::startUp());
     ASSERT_EQ(r.end, kw::LayoutEnd::Complete);
-    EXPECT_EQ(r.log.lines, kStartUpReport);
+    EXPECT_EQ(r.log.lines, kwtest::kStartUpLayout);
     EXPECT_TRUE(r.log.minWinkelRead);
     EXPECT_EQ(r.log.minWinkel, 15.0);
 
@@ -266,7 +249,7 @@ TEST(Layout, VergeSegmentsAreReportedWithHorizontalWidthAndHeight) {
     kwtest::withVerge(in, {{1, -30, 0.2}, {2, 10, 0.5}});
     const Laid r = layOut(in);
     ASSERT_EQ(r.end, kw::LayoutEnd::Complete);
-    ASSERT_EQ(r.log.lines.size(), kStartUpReport.size() + 2);
+    ASSERT_EQ(r.log.lines.size(), kwtest::kStartUpLayout.size() + 2);
     EXPECT_EQ(r.log.lines[14], "Geometrie Rand 1: Breite = 0.8660 - Höhe = -0.5000");
     EXPECT_EQ(r.log.lines[15], "Geometrie Rand 2: Breite = 1.9696 - Höhe = 0.3473");
     EXPECT_EQ(r.layout.nRandLinien, 3);
@@ -383,13 +366,13 @@ TEST(Layout, StoppedRunKeepsTheFirstLinesOfTheCompleteReport) {
         errorOf([&] { kw::readAndLayout(in, l.log, l.params, l.layout); });
         return l;
     }();
-    EXPECT_EQ(r.log.lines, Lines(kStartUpReport.begin(), kStartUpReport.end() - 1));
+    EXPECT_EQ(r.log.lines, Lines(kwtest::kStartUpLayout.begin(), kwtest::kStartUpLayout.end() - 1));
 
     in = kwtest::startUp();
     in.minWinkel = "0";
     Laid z;
     EXPECT_EQ(errorOf([&] { kw::readAndLayout(in, z.log, z.params, z.layout); }), kw::kMsgDivByZero);
-    EXPECT_EQ(z.log.lines, Lines(kStartUpReport.begin(), kStartUpReport.begin() + 10));
+    EXPECT_EQ(z.log.lines, Lines(kwtest::kStartUpLayout.begin(), kwtest::kStartUpLayout.begin() + 10));
     EXPECT_EQ(z.log.minWinkel, 0.0);
 }
 

@@ -4,6 +4,7 @@
 
 #include "crossing/CrossingParameters.h"
 #include "crossing/Errors.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -75,18 +76,23 @@ template <class F> std::string errorOf(F &&f) {
     return "<kein Fehler>";
 }
 
-inline std::string readBytes(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-inline void writeBytes(const fs::path &path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
-}
+// The layout report of the start-up state, up to the texture line.
+inline const std::vector<std::string> kStartUpLayout = {
+    "Geometrie: Breite = 7.0000",
+    "Geometrie: Winkel 1-2 = 120.00",
+    "Geometrie: Winkel 2-3 = 120.00",
+    "Geometrie: Winkel 3-1 = 120.00",
+    "Geometrie: Radius = 3.0000",
+    "Geometrie: zAbstand[1] = 3.7528",
+    "Geometrie: Radius = 3.0000",
+    "Geometrie: zAbstand[2] = 3.7528",
+    "Geometrie: Radius = 3.0000",
+    "Geometrie: zAbstand[3] = 3.7528",
+    "Geometrie: extraAbstandR[1] = 0.0000 - extraAbstandL[1] = 0.0000",
+    "Geometrie: extraAbstandR[2] = 0.0000 - extraAbstandL[2] = 0.0000",
+    "Geometrie: extraAbstandR[3] = 0.0000 - extraAbstandL[3] = 0.0000",
+    "Textur: Länge = 20.0000 - Start = 0.0000 - Ende = 1.0000",
+};
 
 // Splits at CRLF; a missing final CRLF leaves the rest as the last entry.
 inline std::vector<std::string> crlfLines(std::string_view doc) {
@@ -103,38 +109,5 @@ inline std::vector<std::string> crlfLines(std::string_view doc) {
     }
     return lines;
 }
-
-inline std::vector<std::string> folderEntries(const fs::path &folder) {
-    std::vector<std::string> names;
-    for (const auto &e : fs::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// A fresh folder, removed with everything in it at the end of the test.
-class TempFolder {
-  public:
-    TempFolder() {
-        static int counter = 0;
-        path_ = fs::temp_directory_path() /
-                ("kw_crossing_test_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder &) = delete;
-    TempFolder &operator=(const TempFolder &) = delete;
-
-    const fs::path &path() const { return path_; }
-    fs::path operator/(const std::string &name) const { return path_ / name; }
-
-  private:
-    fs::path path_;
-};
 
 } // namespace kwtest

@@ -1,6 +1,7 @@
 #include "persist/IniStore.h"
 
 #include "crossing/Errors.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -19,19 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void putBytes(const fs::path &path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
-}
-
-std::string getBytes(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 template <class F> std::string errorOf(F &&f) {
     try {
         f();
@@ -49,37 +37,17 @@ std::string cannotWriteMessage(const fs::path &absolute) {
     return "In " + absolute.string() + " kann nicht geschrieben werden";
 }
 
-class TempFolder {
-  public:
-    TempFolder() {
-        static int counter = 0;
-        path_ = fs::temp_directory_path() /
-                ("kw_ini_test_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path_, ec);
-    }
-    const fs::path &path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
 class IniStoreTest : public ::testing::Test {
   protected:
     fs::path file(const std::string &name) const { return tmp_.path() / name; }
 
     // Writes `bytes` into a fresh file and returns a store for it.
     kw::IniStore storeWith(std::string_view bytes, const std::string &name = "settings.ini") {
-        putBytes(file(name), bytes);
+        kwtest::writeBytes(file(name), bytes);
         return kw::IniStore(file(name).string());
     }
 
-    TempFolder tmp_;
+    kwtest::TempFolder tmp_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -110,7 +78,7 @@ TEST_F(IniStoreTest, MissingFileSectionOrKeyGivesTheDefault) {
 TEST_F(IniStoreTest, EveryReadSeesTheCurrentFile) {
     kw::IniStore ini = storeWith("[A]\r\nk=first\r\n");
     EXPECT_EQ(ini.readString("A", "k", "-"), "first");
-    putBytes(file("settings.ini"), "[A]\r\nk=second\r\n");
+    kwtest::writeBytes(file("settings.ini"), "[A]\r\nk=second\r\n");
     EXPECT_EQ(ini.readString("A", "k", "-"), "second");
     fs::remove(file("settings.ini"));
     EXPECT_EQ(ini.readString("A", "k", "-"), "-");
@@ -334,7 +302,7 @@ TEST_F(IniStoreTest, BinaryJunkIsReadWithoutHarmAndStaysIntactWhenWriting) {
     EXPECT_EQ(ini.readInteger("Bin", "k", 3), 3);
 
     ini.writeString("Neu", "Wert", "ok");
-    const std::string after = getBytes(file("settings.ini"));
+    const std::string after = kwtest::readBytes(file("settings.ini"));
     ASSERT_GE(after.size(), junk.size());
     EXPECT_EQ(after.substr(0, junk.size()), junk);
     EXPECT_EQ(ini.readString("Neu", "Wert", "-"), "ok");
@@ -345,7 +313,7 @@ TEST_F(IniStoreTest, BinaryJunkIsReadWithoutHarmAndStaysIntactWhenWriting) {
     std::string expected = after;
     const std::string oldLine("\n[Bin]\nk=a\0b\n", 13);
     expected.replace(expected.find(oldLine), oldLine.size(), "\n[Bin]\nk=neu\n");
-    EXPECT_EQ(getBytes(file("settings.ini")), expected);
+    EXPECT_EQ(kwtest::readBytes(file("settings.ini")), expected);
 }
 
 TEST_F(IniStoreTest, OverlongLinesAndLargeFilesWork) {
@@ -369,7 +337,7 @@ TEST_F(IniStoreTest, OverlongLinesAndLargeFilesWork) {
     std::string expected = big;
     const std::string oldLine = "[S20000]\r\nkey=20000\r\n";
     expected.replace(expected.find(oldLine), oldLine.size(), "[S20000]\r\nkey=-5\r\n");
-    EXPECT_EQ(getBytes(file("large.ini")), expected);
+    EXPECT_EQ(kwtest::readBytes(file("large.ini")), expected);
     EXPECT_EQ(large.readInteger("S20000", "key", 0), -5);
 }
 
@@ -390,10 +358,10 @@ class WriteLayoutTest : public IniStoreTest, public ::testing::WithParamInterfac
 TEST_P(WriteLayoutTest, ChangesOnlyWhatTheWriteNeeds) {
     const WriteCase &c = GetParam();
     if (c.before)
-        putBytes(file("w.ini"), *c.before);
+        kwtest::writeBytes(file("w.ini"), *c.before);
     kw::IniStore ini(file("w.ini").string());
     ini.writeString(c.section, c.key, c.value);
-    EXPECT_EQ(getBytes(file("w.ini")), c.after);
+    EXPECT_EQ(kwtest::readBytes(file("w.ini")), c.after);
     EXPECT_EQ(ini.readString(c.section, c.key, "<d>"), c.value);
 }
 
@@ -442,29 +410,29 @@ TEST_F(IniStoreTest, WriteIntegerAndBoolStoreDecimalText) {
     for (const int n : {0, 7, -5, INT_MAX, INT_MIN}) {
         kw::IniStore ini(file("n.ini").string());
         ini.writeInteger("N", "n", n);
-        EXPECT_EQ(getBytes(file("n.ini")), "[N]\r\nn=" + std::to_string(n) + "\r\n");
+        EXPECT_EQ(kwtest::readBytes(file("n.ini")), "[N]\r\nn=" + std::to_string(n) + "\r\n");
         EXPECT_EQ(ini.readInteger("N", "n", n == 0 ? 1 : 0), n);
         fs::remove(file("n.ini"));
     }
     kw::IniStore ini(file("b.ini").string());
     ini.writeBool("B", "on", true);
     ini.writeBool("B", "off", false);
-    EXPECT_EQ(getBytes(file("b.ini")), "[B]\r\non=1\r\noff=0\r\n");
+    EXPECT_EQ(kwtest::readBytes(file("b.ini")), "[B]\r\non=1\r\noff=0\r\n");
     EXPECT_TRUE(ini.readBool("B", "on", false));
     EXPECT_FALSE(ini.readBool("B", "off", true));
     ini.writeBool("b", "ON", false);
-    EXPECT_EQ(getBytes(file("b.ini")), "[B]\r\non=0\r\noff=0\r\n");
+    EXPECT_EQ(kwtest::readBytes(file("b.ini")), "[B]\r\non=0\r\noff=0\r\n");
 }
 
 TEST_F(IniStoreTest, Latin1RoundTrip) {
     kw::IniStore ini(file("l.ini").string());
     ini.writeString("Maße", "Länge", "Straße ä");
-    EXPECT_EQ(getBytes(file("l.ini")), "[Ma\xDF"
+    EXPECT_EQ(kwtest::readBytes(file("l.ini")), "[Ma\xDF"
                                        "e]\r\nL\xE4nge=Stra\xDF"
                                        "e \xE4\r\n");
     EXPECT_EQ(ini.readString("Maße", "Länge", "-"), "Straße ä");
     ini.writeString("MAßE", "LäNGE", "ÿ");
-    EXPECT_EQ(getBytes(file("l.ini")), "[Ma\xDF"
+    EXPECT_EQ(kwtest::readBytes(file("l.ini")), "[Ma\xDF"
                                        "e]\r\nL\xE4nge=\xFF\r\n");
     EXPECT_EQ(ini.readString("Maße", "Länge", "-"), "ÿ");
 }
@@ -508,7 +476,7 @@ TEST_F(IniStoreTest, RefusedWritesLeaveTheFileUntouched) {
         if (!c.message.empty()) {
             EXPECT_EQ(message, c.message);
         }
-        EXPECT_EQ(getBytes(file("settings.ini")), original);
+        EXPECT_EQ(kwtest::readBytes(file("settings.ini")), original);
 
         kw::IniStore missing(file("never.ini").string());
         EXPECT_NE(errorOf([&] { missing.writeString(c.section, c.key, c.value); }), "<no error>");
@@ -518,7 +486,7 @@ TEST_F(IniStoreTest, RefusedWritesLeaveTheFileUntouched) {
 
 TEST_F(IniStoreTest, WriteProtectedFileGivesMessageWithAbsolutePath) {
     const std::string original = "[S]\r\nk=old\r\n";
-    putBytes(file("ro.ini"), original);
+    kwtest::writeBytes(file("ro.ini"), original);
     fs::permissions(file("ro.ini"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::create_directories(file("sub"));
     const fs::path expected = fs::absolute(tmp_.path() / "ro.ini").lexically_normal();
@@ -529,7 +497,7 @@ TEST_F(IniStoreTest, WriteProtectedFileGivesMessageWithAbsolutePath) {
         kw::IniStore ini((tmp_.path() / "sub" / ".." / "ro.ini").string());
         EXPECT_EQ(errorOf([&] { ini.writeString("S", key, value); }), cannotWriteMessage(expected));
         EXPECT_EQ(errorOf([&] { ini.writeString("New", key, value); }), cannotWriteMessage(expected));
-        EXPECT_EQ(getBytes(file("ro.ini")), original);
+        EXPECT_EQ(kwtest::readBytes(file("ro.ini")), original);
         EXPECT_EQ(ini.readString("S", "k", "-"), "old");
     }
 
@@ -541,7 +509,7 @@ TEST_F(IniStoreTest, WriteProtectedFileGivesMessageWithAbsolutePath) {
     const fs::path expectedRelative = (fs::current_path() / ".." / "ro.ini").lexically_normal();
     fs::current_path(oldCwd);
     EXPECT_EQ(message, cannotWriteMessage(expectedRelative));
-    EXPECT_EQ(getBytes(file("ro.ini")), original);
+    EXPECT_EQ(kwtest::readBytes(file("ro.ini")), original);
     EXPECT_EQ(fs::status(file("ro.ini")).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
@@ -564,7 +532,7 @@ TEST_F(IniStoreTest, WriteProtectedFolderGivesMessage) {
 
 TEST_F(IniStoreTest, UnwritablePlacesGiveMessage) {
     fs::create_directories(file("folder"));
-    putBytes(file("plain"), "not a folder");
+    kwtest::writeBytes(file("plain"), "not a folder");
     const std::vector<fs::path> targets = {
         file("missing/sub/x.ini"),
         file("folder"),
@@ -578,16 +546,16 @@ TEST_F(IniStoreTest, UnwritablePlacesGiveMessage) {
     }
     EXPECT_FALSE(fs::exists(file("missing")));
     EXPECT_TRUE(fs::is_empty(file("folder")));
-    EXPECT_EQ(getBytes(file("plain")), "not a folder");
+    EXPECT_EQ(kwtest::readBytes(file("plain")), "not a folder");
 }
 
 TEST_F(IniStoreTest, WritesThroughASymbolicLinkReachTheTarget) {
-    putBytes(file("real.ini"), "[S]\r\nk=1\r\n");
+    kwtest::writeBytes(file("real.ini"), "[S]\r\nk=1\r\n");
     fs::create_symlink("real.ini", file("link.ini"));
     kw::IniStore ini(file("link.ini").string());
     ini.writeString("S", "k", "2");
     EXPECT_TRUE(fs::is_symlink(file("link.ini")));
-    EXPECT_EQ(getBytes(file("real.ini")), "[S]\r\nk=2\r\n");
+    EXPECT_EQ(kwtest::readBytes(file("real.ini")), "[S]\r\nk=2\r\n");
     EXPECT_EQ(ini.readString("S", "k", "-"), "2");
 }
 

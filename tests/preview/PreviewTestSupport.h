@@ -2,12 +2,15 @@
 #pragma once
 
 #include "crossing/CrossingParameters.h"
+#include "tests/support/LargeCrossing.h"
 
 #include <cmath>
 #include <string>
 #include <vector>
 
 namespace pvtest {
+
+using kwtest::largeCrossing;
 
 // The window's start-up state: three branches of 120 degrees, radii 3, width 7, step 15.
 inline kw::CrossingInputs startUp() { return kw::CrossingInputs{}; }
@@ -31,22 +34,6 @@ inline kw::CrossingInputs radiiWithFlatVerge(std::string r1, std::string r2, std
     return withVerge(in, {{width, 0, 0.5}});
 }
 
-// The large crossing: six branches of 60 degrees, radii 10, step 1, width subdivision and a
-// verge of twelve segments.
-inline kw::CrossingInputs largeCrossing() {
-    kw::CrossingInputs in;
-    in.enabled[4] = in.enabled[5] = in.enabled[6] = true;
-    for (int j = 2; j <= 6; ++j)
-        in.Winkel[static_cast<std::size_t>(j)] = "60";
-    for (int j = 1; j <= 6; ++j)
-        in.Radius[static_cast<std::size_t>(j)] = "10";
-    in.minWinkel = "1";
-    in.SubDiv = true;
-    std::vector<kw::Randsegment> segs;
-    for (int s = 1; s <= kw::MaxSegments; ++s)
-        segs.push_back({0.5, (s % 2 ? -15.0 : 10.0), s / 12.0});
-    return withVerge(in, segs);
-}
 
 // Direction angle of a ground point in degrees, counter-clockwise seen from above and
 // counted from -z (the direction of branch 1), in [0, 360).

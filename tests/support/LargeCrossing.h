@@ -1,0 +1,28 @@
+// The largest crossing a user is likely to build, as tests and benchmarks use it: six branches
+// of 60 degrees, radii 10, an arc step of 1 degree, width subdivision and a verge of twelve
+// segments.
+#pragma once
+
+#include "crossing/CrossingParameters.h"
+
+#include <string>
+
+namespace kwtest {
+
+inline kw::CrossingInputs largeCrossing() {
+    kw::CrossingInputs in;
+    in.enabled[4] = in.enabled[5] = in.enabled[6] = true;
+    for (int j = 2; j <= 6; ++j)
+        in.Winkel[static_cast<std::size_t>(j)] = "60";
+    for (int j = 1; j <= 6; ++j)
+        in.Radius[static_cast<std::size_t>(j)] = "10";
+    in.minWinkel = std::string("1"); // a temporary: GCC 12 warns falsely (-Wrestrict) on a literal here
+    in.SubDiv = true;
+    in.RandEnabled = true;
+    in.nSegments = kw::MaxSegments;
+    for (int s = 1; s <= kw::MaxSegments; ++s)
+        in.segmente[static_cast<std::size_t>(s)] = {0.5, s % 2 ? -15.0 : 10.0, s / 12.0};
+    return in;
+}
+
+} // namespace kwtest
