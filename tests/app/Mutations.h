@@ -161,7 +161,7 @@ class Mutator {
 // A parameter file as the program writes it: four branches, subdivision, a verge of three
 // segments.
 inline std::string goodParameterFile() {
-    ScratchDir dir;
+    TempFolder dir;
     Window w(dir.path());
     kw::TForm1 &f = w.form;
     f.cboA4enable.setChecked(true);
@@ -174,7 +174,7 @@ inline std::string goodParameterFile() {
     f.segmente[3] = {2, -45, 1};
     w.platform.saveAnswers = {dir.file("p.ini")};
     f.bbnSaveParaClick();
-    return readFile(dir.file("p.ini"));
+    return readBytes(dir.file("p.ini"));
 }
 
 // The messages a load may end with: a number that cannot be read, or an arithmetic fault

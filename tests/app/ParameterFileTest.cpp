@@ -35,7 +35,7 @@ std::vector<std::string> sectionLines(const std::string &bytes, const std::strin
 
 class Params : public ::testing::Test {
   protected:
-    ScratchDir dir;
+    TempFolder dir;
     Window w{dir.path()};
     kw::TForm1 &f = w.form;
 
@@ -68,7 +68,7 @@ TEST_F(Params, SaveOfTheStartupStateWritesEveryKeyInOrder) {
         expected.push_back("Winkel" + std::to_string(n) + "=0");
     }
     expected.insert(expected.end(), {"", "[Preferences]", "minWinkel=15"});
-    EXPECT_EQ(readFile(dir.file("p.ini")), crlfLines(expected));
+    EXPECT_EQ(readBytes(dir.file("p.ini")), crlfLines(expected));
     EXPECT_EQ(f.lblParameter1.caption, "Parameter gespeichert in");
     EXPECT_EQ(f.lblParameter.caption, "p.ini");
     ASSERT_EQ(w.platform.saveAsked.size(), 1u);
@@ -91,7 +91,7 @@ TEST(ParamsSave, BranchKeysFollowTheCascade) {
          {"Winkel2=120", "Winkel3=120", "Nr4=1", "Winkel4=44", "Nr5=1", "Winkel5=55", "Nr6=1", "Winkel6=66"}},
     };
     for (const BranchSaveCase &c : cases) {
-        ScratchDir dir;
+        TempFolder dir;
         Window w(dir.path());
         w.form.edtAWinkel4.text = "44";
         w.form.edtAWinkel5.text = "55";
@@ -101,7 +101,7 @@ TEST(ParamsSave, BranchKeysFollowTheCascade) {
         w.form.cboA6enable.setChecked(c.a6);
         w.platform.saveAnswers = {dir.file("p.ini")};
         ASSERT_TRUE(w.form.handle([&] { w.form.bbnSaveParaClick(); }));
-        const std::string bytes = readFile(dir.file("p.ini"));
+        const std::string bytes = readBytes(dir.file("p.ini"));
         EXPECT_EQ(sectionLines(bytes, "Abzweig"), c.abzweig) << c.a4 << c.a5 << c.a6;
         EXPECT_EQ(sectionLines(bytes, "Fahrbahn_Geo").size(), 9u);
         EXPECT_EQ(sectionLines(bytes, "Rand_Geo").size(), 24u);
@@ -132,7 +132,7 @@ TEST_F(Params, CancelledLoadReadsNothingButShowsTheClosingAngle) {
 }
 
 TEST_F(Params, EmptyFileYieldsTheDefaults) {
-    writeFile(dir.file("leer.ini"), "");
+    writeBytes(dir.file("leer.ini"), "");
     f.spbRandAddClick();
     f.spbRandAddClick();
     f.sedRandNr.setValue(3);
@@ -193,11 +193,11 @@ TEST(ParamsLoad, BranchFlagsAreReadAlongTheCascade) {
         {"Nr4=ja\nNr5=1\n", true, true, false, true, true, "240"},
     };
     for (const Case &c : cases) {
-        ScratchDir dir;
+        TempFolder dir;
         Window w(dir.path());
         w.form.cboA5enable.setChecked(c.before5);
         w.form.cboA6enable.setChecked(c.before6);
-        writeFile(dir.file("p.ini"), "[Abzweig]\n" + c.abzweig);
+        writeBytes(dir.file("p.ini"), "[Abzweig]\n" + c.abzweig);
         w.platform.openAnswers = {dir.file("p.ini")};
         ASSERT_TRUE(w.form.handle([&] { w.form.bbnLoadParaClick(); }));
         EXPECT_EQ(w.form.cboA4enable.checked(), c.a4) << c.abzweig;
@@ -218,11 +218,11 @@ TEST_F(Params, StaleAngleKeySurvivesASaveAndLoadsBack) {
     f.cboA5enable.setChecked(false);
     f.edtAWinkel5.text = "12";
     ASSERT_TRUE(save(dir.file("p.ini")));
-    const std::string bytes = readFile(dir.file("p.ini"));
+    const std::string bytes = readBytes(dir.file("p.ini"));
     EXPECT_EQ(sectionLines(bytes, "Abzweig"),
               (std::vector<std::string>{"Winkel2=120", "Winkel3=120", "Nr4=1", "Winkel4=45", "Nr5=0", "Winkel5=77",
                                         "Nr6=0"}));
-    ScratchDir other;
+    TempFolder other;
     Window fresh(other.path());
     ASSERT_TRUE(load(fresh.form, fresh.platform, dir.file("p.ini")));
     EXPECT_EQ(fresh.form.edtAWinkel5.text, "77");
@@ -234,7 +234,7 @@ TEST_F(Params, OlderSectionsLoadAndLaterSavesAddTheCurrentOnes) {
                               "Breite2=3\r\nWinkel2=-40\r\nBreite3=4\r\nWinkel3=-60\r\n\r\n"
                               "[Rand_rechts_Textur]\r\nFileName=alt.dds\r\nLaenge=15\r\nStart=0,1\r\nEnde1=0,3\r\n"
                               "Ende2=0,6\r\nEnde3=0,9\r\n";
-    writeFile(dir.file("alt.ini"), older);
+    writeBytes(dir.file("alt.ini"), older);
     ASSERT_TRUE(load(dir.file("alt.ini")));
     EXPECT_TRUE(f.cboRenable.checked());
     EXPECT_EQ(f.nSegments, 3);
@@ -253,7 +253,7 @@ TEST_F(Params, OlderSectionsLoadAndLaterSavesAddTheCurrentOnes) {
     EXPECT_EQ(f.segmente[4].Ende, 0.5);
 
     ASSERT_TRUE(save(dir.file("alt.ini")));
-    const std::string saved = readFile(dir.file("alt.ini"));
+    const std::string saved = readBytes(dir.file("alt.ini"));
     EXPECT_EQ(saved.substr(0, older.size()), older); // older sections untouched, in front
     EXPECT_EQ(sectionLines(saved, "Rand").size(), 2u);
 
@@ -261,7 +261,7 @@ TEST_F(Params, OlderSectionsLoadAndLaterSavesAddTheCurrentOnes) {
     f.edtRTexFile.text = "neu.dds";
     f.segmente[2].Winkel = -5;
     ASSERT_TRUE(save(dir.file("alt.ini")));
-    ScratchDir other;
+    TempFolder other;
     Window fresh(other.path());
     ASSERT_TRUE(load(fresh.form, fresh.platform, dir.file("alt.ini")));
     EXPECT_EQ(fresh.form.edtRTexFile.text, "neu.dds");
@@ -282,9 +282,9 @@ TEST(ParamsLoad, VergeSwitchFromCurrentAndOlderKeys) {
         {"[Rand]\nenabled=-3\n", true},
     };
     for (const Case &c : cases) {
-        ScratchDir dir;
+        TempFolder dir;
         Window w(dir.path());
-        writeFile(dir.file("p.ini"), c.file);
+        writeBytes(dir.file("p.ini"), c.file);
         w.platform.openAnswers = {dir.file("p.ini")};
         ASSERT_TRUE(w.form.handle([&] { w.form.bbnLoadParaClick(); }));
         EXPECT_EQ(w.form.cboRenable.checked(), c.expected) << c.file;
@@ -311,9 +311,9 @@ TEST(ParamsLoad, SegmentCount) {
         {"[Rand_rechts_Geo]\nnSegments=4\n[Rand]\nnSegments=2\n", 2, true},
     };
     for (const Case &c : cases) {
-        ScratchDir dir;
+        TempFolder dir;
         Window w(dir.path());
-        writeFile(dir.file("p.ini"), c.file);
+        writeBytes(dir.file("p.ini"), c.file);
         w.platform.openAnswers = {dir.file("p.ini")};
         ASSERT_TRUE(w.form.handle([&] { w.form.bbnLoadParaClick(); }));
         EXPECT_EQ(w.form.nSegments, c.n) << c.file;
@@ -325,7 +325,7 @@ TEST(ParamsLoad, SegmentCount) {
 
 // Slot texts go into the editor as they stand; the slot holds their value.
 TEST_F(Params, SlotOneTextsAreNotReformatted) {
-    writeFile(dir.file("p.ini"), "[Rand_Geo]\nBreite1=1.50\nWinkel1=-3e1\n[Rand_Textur]\nEnde1=0,250\n");
+    writeBytes(dir.file("p.ini"), "[Rand_Geo]\nBreite1=1.50\nWinkel1=-3e1\n[Rand_Textur]\nEnde1=0,250\n");
     ASSERT_TRUE(load(dir.file("p.ini")));
     EXPECT_EQ(f.edtR1breite.text, "1.50");
     EXPECT_EQ(f.edtR1Winkel.text, "-3e1");
@@ -344,18 +344,18 @@ TEST(ParamsRoundTrip, SlotNumbersWithEitherSeparator) {
     const SeparatorCase cases[] = {{',', '.', "Breite2=0,2"}, {'.', ',', "Breite2=0.2"}, {',', ',', "Breite2=0,2"},
                                    {'.', '.', "Breite2=0.2"}};
     for (const SeparatorCase &c : cases) {
-        ScratchDir dir;
+        TempFolder dir;
         Window w(dir.path(), c.saveSep);
         w.form.segmente[2] = {0.2, -12.25, 1e-5};
         w.form.segmente[12] = {1234567.125, 1e20, 0.1 + 0.2};
         w.form.setMinWinkel(7.5);
         w.platform.saveAnswers = {dir.file("p.ini")};
         ASSERT_TRUE(w.form.handle([&] { w.form.bbnSaveParaClick(); }));
-        const std::string bytes = readFile(dir.file("p.ini"));
+        const std::string bytes = readBytes(dir.file("p.ini"));
         const auto geo = sectionLines(bytes, "Rand_Geo");
         EXPECT_NE(std::find(geo.begin(), geo.end(), c.breite2), geo.end()) << c.saveSep;
 
-        ScratchDir other;
+        TempFolder other;
         Window fresh(other.path(), c.loadSep);
         fresh.platform.openAnswers = {dir.file("p.ini")};
         ASSERT_TRUE(fresh.form.handle([&] { fresh.form.bbnLoadParaClick(); }));
@@ -373,17 +373,17 @@ TEST(ParamsRoundTrip, SlotNumbersWithEitherSeparator) {
 TEST(ParamsRoundTrip, LargestNumbersStayLoadable) {
     const double largest = std::numeric_limits<double>::max();
     for (char sep : {',', '.'}) {
-        ScratchDir dir;
+        TempFolder dir;
         Window w(dir.path(), sep);
         w.form.segmente[1] = {largest, -largest, 1.5e308};
         w.form.setMinWinkel(largest);
         w.platform.saveAnswers = {dir.file("p.ini")};
         ASSERT_TRUE(w.form.handle([&] { w.form.bbnSaveParaClick(); }));
-        const auto geo = sectionLines(readFile(dir.file("p.ini")), "Rand_Geo");
+        const auto geo = sectionLines(readBytes(dir.file("p.ini")), "Rand_Geo");
         EXPECT_EQ(geo[0], std::string("Breite1=1") + sep + "79769313486231E308");
         EXPECT_EQ(geo[1], std::string("Winkel1=-1") + sep + "79769313486231E308");
 
-        ScratchDir other;
+        TempFolder other;
         Window fresh(other.path(), sep);
         fresh.platform.openAnswers = {dir.file("p.ini")};
         EXPECT_TRUE(fresh.form.handle([&] { fresh.form.bbnLoadParaClick(); }));
@@ -440,7 +440,7 @@ TEST_F(Params, SaveThenLoadRestoresEverything) {
     f.setMinWinkel(11);
     ASSERT_TRUE(save(dir.file("alles.ini")));
 
-    ScratchDir other;
+    TempFolder other;
     Window fresh(other.path());
     kw::TForm1 &g = fresh.form;
     ASSERT_TRUE(load(g, fresh.platform, dir.file("alles.ini")));
@@ -474,7 +474,7 @@ TEST_F(Params, SaveThenLoadRestoresEverything) {
     EXPECT_EQ(g.lblUnterteilungOpt.caption.rfind("Unterteilung opt.:", 0), 0u);
     EXPECT_TRUE(fresh.platform.errors.empty());
     // ß and ö went to the file as single ISO-8859-1 bytes.
-    const std::string bytes = readFile(dir.file("alles.ini"));
+    const std::string bytes = readBytes(dir.file("alles.ini"));
     EXPECT_NE(bytes.find("FileName=stra\xdf" "e.dds"), std::string::npos);
     EXPECT_NE(bytes.find("FileName=b\xf6schung.dds"), std::string::npos);
 }
@@ -484,7 +484,7 @@ TEST_F(Params, SaveThenLoadRestoresEverything) {
 TEST_F(Params, LoadStopsAtAnUnreadableSlotValue) {
     f.segmente[4].Breite = 44;
     f.setMinWinkel(9);
-    writeFile(dir.file("p.ini"), "[Fahrbahn_Geo]\nBreite=10\n[Abzweig]\nWinkel2=100\n"
+    writeBytes(dir.file("p.ini"), "[Fahrbahn_Geo]\nBreite=10\n[Abzweig]\nWinkel2=100\n"
                                  "[Rand_Geo]\nBreite2=2\nBreite3=x\nBreite4=4\n[Preferences]\nminWinkel=3\n");
     EXPECT_FALSE(load(dir.file("p.ini")));
     EXPECT_EQ(w.platform.errors, std::vector<std::string>{"'x' ist kein gültiger Gleitkommawert."});
@@ -500,7 +500,7 @@ TEST_F(Params, LoadStopsAtAnUnreadableSlotValue) {
 
 // A check box reaction set off by the load reads a box: its failure stops the load too.
 TEST_F(Params, LoadStopsInASubdivisionReaction) {
-    writeFile(dir.file("p.ini"), "[Fahrbahn_Geo]\nBreite=0\nSubDiv=1\nSubBreite=2\n[Abzweig]\nNr4=1\n");
+    writeBytes(dir.file("p.ini"), "[Fahrbahn_Geo]\nBreite=0\nSubDiv=1\nSubBreite=2\n[Abzweig]\nNr4=1\n");
     EXPECT_FALSE(load(dir.file("p.ini")));
     EXPECT_EQ(w.platform.errors, std::vector<std::string>{"Gleitkommadivision durch Null."});
     EXPECT_TRUE(f.cboSubDiv.checked());
@@ -514,10 +514,10 @@ TEST_F(Params, LoadStopsInASubdivisionReaction) {
 TEST_F(Params, UnchangedCheckBoxRunsNoReaction) {
     f.cboSubDiv.setChecked(true);
     ASSERT_EQ(f.lblUnterteilungOpt.caption, "Unterteilung opt.:0,142857142857143");
-    writeFile(dir.file("p.ini"), "[Fahrbahn_Geo]\nBreite=8\nSubDiv=1\nSubBreite=4\n");
+    writeBytes(dir.file("p.ini"), "[Fahrbahn_Geo]\nBreite=8\nSubDiv=1\nSubBreite=4\n");
     ASSERT_TRUE(load(dir.file("p.ini")));
     EXPECT_EQ(f.lblUnterteilungOpt.caption, "Unterteilung opt.:0,142857142857143");
-    writeFile(dir.file("p.ini"), "[Fahrbahn_Geo]\nBreite=8\nSubDiv=0\n");
+    writeBytes(dir.file("p.ini"), "[Fahrbahn_Geo]\nBreite=8\nSubDiv=0\n");
     ASSERT_TRUE(load(dir.file("p.ini")));
     EXPECT_FALSE(f.edtSubTex.showing());
 }
@@ -525,7 +525,7 @@ TEST_F(Params, UnchangedCheckBoxRunsNoReaction) {
 // The hint uses the new road width but the subdivision width from before the load.
 TEST_F(Params, SubdivisionHintUsesTheBoxesAsTheyStandDuringTheLoad) {
     f.edtSubBreite.text = "2";
-    writeFile(dir.file("p.ini"), "[Fahrbahn_Geo]\nBreite=8\nSubDiv=1\nSubBreite=4\n");
+    writeBytes(dir.file("p.ini"), "[Fahrbahn_Geo]\nBreite=8\nSubDiv=1\nSubBreite=4\n");
     ASSERT_TRUE(load(dir.file("p.ini")));
     EXPECT_EQ(f.lblUnterteilungOpt.caption, "Unterteilung opt.:0,25");
     EXPECT_EQ(f.edtSubBreite.text, "4");
@@ -533,12 +533,12 @@ TEST_F(Params, SubdivisionHintUsesTheBoxesAsTheyStandDuringTheLoad) {
 
 TEST_F(Params, WriteProtectedFileIsNamedAndStaysUnchanged) {
     const std::string path = dir.file("fest.ini");
-    writeFile(path, "[Fahrbahn_Geo]\r\nBreite=5\r\n");
+    writeBytes(path, "[Fahrbahn_Geo]\r\nBreite=5\r\n");
     std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
                                            std::filesystem::perms::others_read);
     EXPECT_FALSE(save(path));
     EXPECT_EQ(w.platform.errors, std::vector<std::string>{"In " + path + " kann nicht geschrieben werden."});
-    EXPECT_EQ(readFile(path), "[Fahrbahn_Geo]\r\nBreite=5\r\n");
+    EXPECT_EQ(readBytes(path), "[Fahrbahn_Geo]\r\nBreite=5\r\n");
     EXPECT_EQ(f.lblParameter1.caption, "");
     EXPECT_EQ(f.lblParameter.caption, "frei eingegeben");
 }
@@ -550,7 +550,7 @@ TEST_F(Params, CharacterOutsideLatin1StopsTheSaveAtItsKey) {
     EXPECT_FALSE(save(dir.file("p.ini")));
     EXPECT_EQ(w.platform.errors,
               std::vector<std::string>{"'asphalt€.dds' enthält Zeichen, die in ISO-8859-1 nicht darstellbar sind."});
-    const std::string bytes = readFile(dir.file("p.ini"));
+    const std::string bytes = readBytes(dir.file("p.ini"));
     EXPECT_EQ(sectionLines(bytes, "Fahrbahn_Geo").size(), 9u);
     EXPECT_EQ(sectionLines(bytes, "Abzweig").size(), 3u);
     EXPECT_EQ(bytes.find("Fahrbahn_Textur"), std::string::npos);
@@ -577,7 +577,7 @@ TEST_F(Params, LoadMakesTheEditorBelongToSlotOne) {
     EXPECT_FALSE(f.handle([&] { f.sedRandNr.setValue(1); }));
     ASSERT_EQ(f.shownSegment, 2);
     ASSERT_EQ(f.sedRandNr.text(), "1");
-    writeFile(dir.file("p.ini"), "[Rand]\nnSegments=2\n[Rand_Geo]\nBreite1=5\nBreite2=6\n");
+    writeBytes(dir.file("p.ini"), "[Rand]\nnSegments=2\n[Rand_Geo]\nBreite1=5\nBreite2=6\n");
     ASSERT_TRUE(load(dir.file("p.ini")));
     EXPECT_EQ(f.shownSegment, 1);
     f.edtR1breite.text = "9";
@@ -590,7 +590,7 @@ TEST_F(Params, LoadSwitchesTheEditorToSegmentOne) {
     for (int i = 0; i < 3; ++i)
         f.spbRandAddClick();
     f.sedRandNr.setValue(3);
-    writeFile(dir.file("p.ini"), "[Rand]\nnSegments=2\n[Rand_Geo]\nBreite1=5\nBreite3=7\n");
+    writeBytes(dir.file("p.ini"), "[Rand]\nnSegments=2\n[Rand_Geo]\nBreite1=5\nBreite3=7\n");
     ASSERT_TRUE(load(dir.file("p.ini")));
     EXPECT_EQ(f.sedRandNr.text(), "1");
     EXPECT_EQ(f.shownSegment, 1);
@@ -601,8 +601,8 @@ TEST_F(Params, LoadSwitchesTheEditorToSegmentOne) {
 // The dialogs do not move the working directory: after a load from elsewhere the settings
 // still go to the working directory.
 TEST_F(Params, LoadFromAnotherFolderKeepsTheSettingsInTheWorkingDirectory) {
-    ScratchDir elsewhere;
-    writeFile(elsewhere.file("p.ini"), "[Preferences]\nminWinkel=4\n");
+    TempFolder elsewhere;
+    writeBytes(elsewhere.file("p.ini"), "[Preferences]\nminWinkel=4\n");
     ASSERT_TRUE(load(elsewhere.file("p.ini")));
     EXPECT_TRUE(f.FormCloseQuery());
     EXPECT_TRUE(std::filesystem::exists(dir.file("Knotenwerk.ini")));

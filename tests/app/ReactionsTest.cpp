@@ -10,7 +10,7 @@ namespace {
 
 class Reactions : public ::testing::Test {
   protected:
-    ScratchDir dir;
+    TempFolder dir;
     Window w{dir.path()};
     kw::TForm1 &f = w.form;
 };
@@ -68,7 +68,7 @@ TEST(ClosingAngle, FollowsTheCascadeOfCheckBoxes) {
         {false, false, false, {"1e-13", "0", "", "", ""}, '.', "360"},
     };
     for (const AngleCase &c : cases) {
-        ScratchDir dir;
+        TempFolder dir;
         Window w(dir.path(), c.sep);
         for (int j = 2; j <= 6; ++j)
             w.form.angleBox(j)->text = c.winkel[static_cast<std::size_t>(j - 2)];
@@ -138,7 +138,7 @@ TEST(SubdivisionHint, ValuesAndFailures) {
         {"x", "7", ',', "Unterteilung", "'x' ist kein gültiger Gleitkommawert."},
     };
     for (const HintCase &c : cases) {
-        ScratchDir dir;
+        TempFolder dir;
         Window w(dir.path(), ',');
         w.platform.separator = c.sep;
         // the hint keeps the layout's text "Unterteilung" when the division fails
@@ -284,7 +284,7 @@ TEST(SegmentEditor, SpinValueIsClampedToBoundsAndTable) {
         {11, "99", 12}, {11, "12", 12}, {3, "abc", 1}, {3, "4", 4}, {3, "2147483647", 4},
     };
     for (const Case &c : cases) {
-        ScratchDir dir;
+        TempFolder dir;
         Window w(dir.path());
         for (int i = 0; i < c.adds; ++i)
             w.form.spbRandAddClick();
@@ -300,7 +300,7 @@ TEST(SegmentEditor, SpinValueIsClampedToBoundsAndTable) {
 
 // With the spin edit's bounds equal (one segment) a typed number is still only slot 1.
 TEST(SegmentEditor, HiddenSpinEditStillClamps) {
-    ScratchDir dir;
+    TempFolder dir;
     Window w(dir.path());
     w.form.spbRandAddClick();
     w.form.spbRandDelClick();
@@ -328,7 +328,7 @@ TEST(TextureButtons, PutTheBareNameIntoTheSendersBox) {
         {"bbnLoadRTex", std::nullopt, "road_diffuse.dds", "verge_diffuse.dds"},
     };
     for (const TexCase &c : cases) {
-        ScratchDir dir;
+        TempFolder dir;
         Window w(dir.path());
         w.platform.openAnswers = {c.chosen};
         kw::Button &b = std::string(c.button) == "bbnLoadRTex" ? w.form.bbnLoadRTex : w.form.bbnLoadFahrbahnTex;

@@ -64,14 +64,14 @@ std::string fastScratchBase() {
 
 TEST(Robustness, ThousandDamagedParameterFiles) {
     Mutator mutator(goodParameterFile(), 20140615u);
-    ScratchDir dir(fastScratchBase());
+    TempFolder dir(fastScratchBase());
     const std::string path = dir.file("p.ini");
     std::map<std::string, int> outcomes;
     int roundTrips = 0;
     for (int i = 0; i < 1000; ++i) {
         const Mutant m = mutator.next();
         SCOPED_TRACE("mutant " + std::to_string(i) + " (" + m.kind + ")");
-        writeFile(path, m.bytes);
+        writeBytes(path, m.bytes);
         Window w(dir.path(), i % 2 ? ',' : '.');
         kw::TForm1 &f = w.form;
         w.platform.openAnswers = {path};

@@ -9,7 +9,7 @@ namespace {
 
 class Run : public ::testing::Test {
   protected:
-    ScratchDir dir;
+    TempFolder dir;
     Window w{dir.path()};
     kw::TForm1 &f = w.form;
 
@@ -65,7 +65,7 @@ TEST_F(Run, CompletedRunFillsMemoWritesFileAndStoresMinWinkel) {
     ASSERT_EQ(kw::GenerationRun(in, expected), kw::RunEnd::Completed);
     EXPECT_EQ(f.mmoStatus.lines, expected.lines);
     EXPECT_EQ(f.mmoStatus.lines.front(), "Geometrie: Breite = 7.0000");
-    EXPECT_EQ(readFile(dir.file("k.i3d")), readFile(dir.file("direkt.i3d")));
+    EXPECT_EQ(readBytes(dir.file("k.i3d")), readBytes(dir.file("direkt.i3d")));
     EXPECT_EQ(f.minWinkel, 7.5);
     EXPECT_DOUBLE_EQ(f.minWinkelRad, 7.5 * 3.14159265358979323846 / 180);
     EXPECT_TRUE(w.platform.errors.empty());
@@ -73,15 +73,15 @@ TEST_F(Run, CompletedRunFillsMemoWritesFileAndStoresMinWinkel) {
 
     // Again: the same memo and the same bytes.
     const auto lines = f.mmoStatus.lines;
-    const std::string bytes = readFile(dir.file("k.i3d"));
+    const std::string bytes = readBytes(dir.file("k.i3d"));
     f.bbnGoClick();
     EXPECT_EQ(f.mmoStatus.lines, lines);
-    EXPECT_EQ(readFile(dir.file("k.i3d")), bytes);
+    EXPECT_EQ(readBytes(dir.file("k.i3d")), bytes);
 }
 
 TEST_F(Run, AngleSumWarningLeavesWidthAndAngleLines) {
     choose(dir.file("k.i3d"));
-    writeFile(dir.file("k.i3d"), "alt");
+    writeBytes(dir.file("k.i3d"), "alt");
     f.cboA4enable.setChecked(true);
     f.cboA5enable.setChecked(false);
     f.edtAWinkel2.text = "200";
@@ -94,7 +94,7 @@ TEST_F(Run, AngleSumWarningLeavesWidthAndAngleLines) {
     EXPECT_EQ(f.mmoStatus.lines[0], "Geometrie: Breite = 7.0000");
     for (std::size_t i = 1; i < 4; ++i)
         EXPECT_EQ(f.mmoStatus.lines[i].rfind("Geometrie: Winkel ", 0), 0u) << f.mmoStatus.lines[i];
-    EXPECT_EQ(readFile(dir.file("k.i3d")), "alt");
+    EXPECT_EQ(readBytes(dir.file("k.i3d")), "alt");
     EXPECT_EQ(f.minWinkel, 9);
     EXPECT_TRUE(w.platform.errors.empty());
 }
@@ -134,7 +134,7 @@ TEST_F(Run, UnwritableOutputKeepsTheLayoutReport) {
 
 // The run's minWinkel is what the next close writes into the settings file.
 TEST_F(Run, TypedMinWinkelReachesTheSettingsAfterARun) {
-    writeFile(dir.file("Knotenwerk.ini"), "[Preferences]\r\nminWinkel=3\r\nScreenPos_Top=10\r\nScreenPos_Left=20\r\n");
+    writeBytes(dir.file("Knotenwerk.ini"), "[Preferences]\r\nminWinkel=3\r\nScreenPos_Top=10\r\nScreenPos_Left=20\r\n");
     Window started(dir.path());
     ASSERT_EQ(started.form.minWinkel, 3);
     started.form.edtMinPhi.text = "7";
@@ -142,7 +142,7 @@ TEST_F(Run, TypedMinWinkelReachesTheSettingsAfterARun) {
     started.form.bbnSaveClick();
     ASSERT_TRUE(started.form.handle([&] { started.form.bbnGoClick(); }));
     EXPECT_TRUE(started.form.FormCloseQuery());
-    EXPECT_EQ(readFile(dir.file("Knotenwerk.ini")),
+    EXPECT_EQ(readBytes(dir.file("Knotenwerk.ini")),
               "[Preferences]\r\nminWinkel=7\r\nScreenPos_Top=10\r\nScreenPos_Left=20\r\n");
 }
 

@@ -33,7 +33,7 @@ const kw::Control &byName(kw::TForm1 &f, const std::string &n) {
 }
 
 TEST(Startup, VisibilityAndEnabledStates) {
-    ScratchDir dir;
+    TempFolder dir;
     Window w(dir.path());
     const Flags expected[] = {
         // name, visible, showing, enabled, usable
@@ -72,7 +72,7 @@ TEST(Startup, VisibilityAndEnabledStates) {
 }
 
 TEST(Startup, TextsChecksAndPrivateState) {
-    ScratchDir dir;
+    TempFolder dir;
     Window w(dir.path());
     kw::TForm1 &f = w.form;
     const std::vector<std::pair<std::string, std::string>> texts = {
@@ -131,9 +131,9 @@ class SettingsAtStart : public ::testing::TestWithParam<SettingsCase> {};
 
 TEST_P(SettingsAtStart, ReadsWhatTheFileHolds) {
     const SettingsCase &c = GetParam();
-    ScratchDir dir;
+    TempFolder dir;
     if (c.file)
-        writeFile(dir.file("Knotenwerk.ini"), *c.file);
+        writeBytes(dir.file("Knotenwerk.ini"), *c.file);
     ScriptedPlatform platform;
     platform.directory = dir.path();
     kw::TForm1 form(platform);
@@ -170,29 +170,29 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Startup, WithoutSettingsTheFileIsIgnored) {
-    ScratchDir dir;
-    writeFile(dir.file("Knotenwerk.ini"), "[Preferences]\nminWinkel=3\nScreenPos_Top=9\n");
+    TempFolder dir;
+    writeBytes(dir.file("Knotenwerk.ini"), "[Preferences]\nminWinkel=3\nScreenPos_Top=9\n");
     Window w(dir.path(), ',', false);
     EXPECT_EQ(w.form.minWinkel, 15);
     EXPECT_EQ(w.form.Top, 1);
 }
 
 TEST(Close, FirstCloseCreatesTheFileWithItsKeysInOrder) {
-    ScratchDir dir;
+    TempFolder dir;
     Window w(dir.path());
     w.form.Top = 40;
     w.form.Left = 50;
     w.form.minWinkel = 12.5;
     EXPECT_TRUE(w.form.FormCloseQuery());
-    EXPECT_EQ(readFile(dir.file("Knotenwerk.ini")),
+    EXPECT_EQ(readBytes(dir.file("Knotenwerk.ini")),
               "[Preferences]\r\nminWinkel=12,5\r\nScreenPos_Top=40\r\nScreenPos_Left=50\r\n");
     EXPECT_TRUE(w.platform.errors.empty());
     EXPECT_TRUE(w.platform.questions.empty());
 }
 
 TEST(Close, WritesTheStoredValueNotTheBox) {
-    ScratchDir dir;
-    writeFile(dir.file("Knotenwerk.ini"), "[Preferences]\r\nScreenPos_Top=5\r\nScreenPos_Left=6\r\n");
+    TempFolder dir;
+    writeBytes(dir.file("Knotenwerk.ini"), "[Preferences]\r\nScreenPos_Top=5\r\nScreenPos_Left=6\r\n");
     Window w(dir.path(), '.');
     w.form.edtMinPhi.text = "30";
     EXPECT_TRUE(w.form.FormCloseQuery());
@@ -203,7 +203,7 @@ TEST(Close, WritesTheStoredValueNotTheBox) {
 
 // The path is formed anew at each close: a changed working directory gets the file.
 TEST(Close, UsesTheWorkingDirectoryOfThatMoment) {
-    ScratchDir first, second;
+    TempFolder first, second;
     Window w(first.path());
     w.platform.directory = second.path();
     EXPECT_TRUE(w.form.FormCloseQuery());
@@ -219,9 +219,9 @@ struct CloseFailCase {
 class CloseWhenUnwritable : public ::testing::TestWithParam<CloseFailCase> {};
 
 TEST_P(CloseWhenUnwritable, NamesTheFileAndAsks) {
-    ScratchDir dir;
+    TempFolder dir;
     const std::string path = dir.file("Knotenwerk.ini");
-    writeFile(path, "[Preferences]\r\nminWinkel=8\r\n");
+    writeBytes(path, "[Preferences]\r\nminWinkel=8\r\n");
     std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
     Window w(dir.path());
     w.form.Top = 77;
@@ -230,7 +230,7 @@ TEST_P(CloseWhenUnwritable, NamesTheFileAndAsks) {
     EXPECT_EQ(w.platform.errors, std::vector<std::string>{"In " + path + " kann nicht geschrieben werden."});
     EXPECT_EQ(w.platform.questions,
               std::vector<std::string>{"Die Einstellungen konnten nicht gespeichert werden. Knotenwerk trotzdem beenden?"});
-    EXPECT_EQ(readFile(path), "[Preferences]\r\nminWinkel=8\r\n");
+    EXPECT_EQ(readBytes(path), "[Preferences]\r\nminWinkel=8\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, CloseWhenUnwritable,
@@ -239,9 +239,9 @@ INSTANTIATE_TEST_SUITE_P(Answers, CloseWhenUnwritable,
 
 // Asking again after a refused close tries the write again.
 TEST(Close, NextRequestTriesAgain) {
-    ScratchDir dir;
+    TempFolder dir;
     const std::string path = dir.file("Knotenwerk.ini");
-    writeFile(path, "");
+    writeBytes(path, "");
     std::filesystem::permissions(path, std::filesystem::perms::owner_read);
     Window w(dir.path());
     w.platform.questionAnswers = {false};

@@ -4,6 +4,7 @@
 
 #include "app/MainWindow.h"
 #include "app/Platform.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -67,43 +68,6 @@ class ScriptedPlatform : public kw::Platform {
         return a;
     }
 };
-
-// A fresh empty folder, removed with everything in it at the end.
-class ScratchDir {
-  public:
-    // `base` empty: the system's temporary folder.
-    explicit ScratchDir(const std::string &base = "") {
-        const std::filesystem::path root = base.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(base);
-        std::string tmpl = (root / "kwapp-XXXXXX").string();
-        if (!mkdtemp(tmpl.data()))
-            throw std::runtime_error("mkdtemp");
-        path_ = tmpl;
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchDir(const ScratchDir &) = delete;
-    ScratchDir &operator=(const ScratchDir &) = delete;
-    const std::string &path() const { return path_; }
-    std::string file(const std::string &name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
-
-inline std::string readFile(const std::string &path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-inline void writeFile(const std::string &path, const std::string &bytes) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f << bytes;
-}
 
 // A window after its start-up, with a platform whose working directory is `dir`.
 struct Window {

@@ -46,8 +46,8 @@ Outcome runCli(const std::string &dir, const std::vector<std::string> &args,
     waitpid(pid, &raw, 0);
     Outcome r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = readFile(outPath);
-    r.err = readFile(errPath);
+    r.out = readBytes(outPath);
+    r.err = readBytes(errPath);
     std::filesystem::remove(outPath);
     std::filesystem::remove(errPath);
     return r;
@@ -85,7 +85,7 @@ Outcome direct(const std::string &dir, const std::string &parameterFile, const s
 }
 
 std::string saveParameters(const std::string &path, const Crossing &c, char sep = ',') {
-    ScratchDir dir;
+    TempFolder dir;
     Window w(dir.path(), sep, false);
     w.platform.saveAnswers = {path};
     EXPECT_TRUE(w.form.handle([&] {
@@ -100,7 +100,7 @@ void expectSame(const Outcome &cli, const Outcome &want, const std::string &cliF
     EXPECT_EQ(cli.out, want.out);
     EXPECT_EQ(cli.err, want.err);
     EXPECT_EQ(std::filesystem::exists(cliFile), std::filesystem::exists(wantFile));
-    EXPECT_EQ(readFile(cliFile), readFile(wantFile));
+    EXPECT_EQ(readBytes(cliFile), readBytes(wantFile));
 }
 
 struct Case {
@@ -149,7 +149,7 @@ std::vector<Case> cases() {
 TEST(CliWindow, ParameterFileGivesTheSameRunAsTheWindow) {
     for (const Case &c : cases()) {
         SCOPED_TRACE(c.crossing.name);
-        ScratchDir dir;
+        TempFolder dir;
         const std::string ini = saveParameters(dir.file(c.crossing.name + ".ini"), c.crossing);
         std::vector<std::string> args = {ini, "-o", "cli.i3d"};
         args.insert(args.end(), c.options.begin(), c.options.end());
@@ -166,7 +166,7 @@ TEST(CliWindow, ParameterFileGivesTheSameRunAsTheWindow) {
 
 // The parameter file decides the run: a different file, a different result.
 TEST(CliWindow, ParameterFileIsReallyUsed) {
-    ScratchDir dir;
+    TempFolder dir;
     const Outcome plain = runCli(dir.path(), {"-o", "a.i3d"});
     const std::string ini = saveParameters(dir.file("p.ini"), {.name = "vier", .winkel = {"90", "90", "90"}});
     const Outcome loaded = runCli(dir.path(), {"p.ini", "-o", "b.i3d"});
@@ -177,7 +177,7 @@ TEST(CliWindow, ParameterFileIsReallyUsed) {
 }
 
 TEST(CliWindow, MissingParameterFileIsNamedAndNothingRuns) {
-    ScratchDir dir;
+    TempFolder dir;
     const Outcome o = runCli(dir.path(), {"fehlt.ini", "-o", "k.i3d"});
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, "Die Parameterdatei fehlt.ini gibt es nicht.\n");
@@ -186,7 +186,7 @@ TEST(CliWindow, MissingParameterFileIsNamedAndNothingRuns) {
 }
 
 TEST(CliWindow, ParameterFileThatCannotBeReadIsNamed) {
-    ScratchDir dir;
+    TempFolder dir;
     std::filesystem::create_directory(dir.file("ordner.ini"));
     const Outcome o = runCli(dir.path(), {"ordner.ini"});
     EXPECT_EQ(o.status, 1);
@@ -196,8 +196,8 @@ TEST(CliWindow, ParameterFileThatCannotBeReadIsNamed) {
 }
 
 TEST(CliWindow, LoadThatStopsEndsWithItsMessageAndNoRun) {
-    ScratchDir dir;
-    writeFile(dir.file("p.ini"), "[Rand_Geo]\r\nBreite3=schmal\r\n");
+    TempFolder dir;
+    writeBytes(dir.file("p.ini"), "[Rand_Geo]\r\nBreite3=schmal\r\n");
     const Outcome o = runCli(dir.path(), {"p.ini"});
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, "'schmal' ist kein gültiger Gleitkommawert.\n");
@@ -206,19 +206,19 @@ TEST(CliWindow, LoadThatStopsEndsWithItsMessageAndNoRun) {
 }
 
 TEST(CliWindow, AngleSumWarningFromAParameterFile) {
-    ScratchDir dir;
-    writeFile(dir.file("test.i3d"), "alt");
-    writeFile(dir.file("p.ini"), "[Abzweig]\r\nWinkel2=200\r\nWinkel3=150,5\r\n");
+    TempFolder dir;
+    writeBytes(dir.file("test.i3d"), "alt");
+    writeBytes(dir.file("p.ini"), "[Abzweig]\r\nWinkel2=200\r\nWinkel3=150,5\r\n");
     const Outcome o = runCli(dir.path(), {"p.ini"});
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, "Winkelsumme zu groß\n");
     EXPECT_EQ(o.out, "Geometrie: Breite = 6.0000\nGeometrie: Winkel 1-2 = 200.00\nGeometrie: Winkel 2-3 = 150.50\n");
-    EXPECT_EQ(readFile(dir.file("test.i3d")), "alt");
+    EXPECT_EQ(readBytes(dir.file("test.i3d")), "alt");
 }
 
 TEST(CliWindow, RunErrorKeepsTheReportSoFar) {
-    ScratchDir dir;
-    writeFile(dir.file("p.ini"), "[Fahrbahn_Geo]\r\nRadius6=\r\n");
+    TempFolder dir;
+    writeBytes(dir.file("p.ini"), "[Fahrbahn_Geo]\r\nRadius6=\r\n");
     const Outcome o = runCli(dir.path(), {"p.ini", "-o", "k.i3d"});
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, "'' ist kein gültiger Gleitkommawert.\n");
@@ -228,8 +228,8 @@ TEST(CliWindow, RunErrorKeepsTheReportSoFar) {
 }
 
 TEST(CliWindow, SecondParameterFileIsAUsageError) {
-    ScratchDir dir;
-    writeFile(dir.file("a.ini"), "");
+    TempFolder dir;
+    writeBytes(dir.file("a.ini"), "");
     const Outcome o = runCli(dir.path(), {"a.ini", "a.ini"});
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.err.find("Unbekanntes oder unvollständiges Argument: a.ini"), 0u);
@@ -240,7 +240,7 @@ TEST(CliWindow, SecondParameterFileIsAUsageError) {
 // The decimal separator comes from the locale: it decides how a text with both separators
 // is read, and so the text the message names. A German locale is compiled for the test.
 TEST(CliWindow, DecimalSeparatorFromTheLocale) {
-    ScratchDir dir;
+    TempFolder dir;
     const std::string locales = dir.file("locales");
     std::filesystem::create_directory(locales);
     const std::string cmd = "localedef -i de_DE -f UTF-8 " + locales + "/de_DE.UTF-8 >/dev/null 2>&1";
@@ -257,7 +257,7 @@ TEST(CliWindow, DecimalSeparatorFromTheLocale) {
     const Outcome cRun = runCli(dir.path(), {"-o", "c.i3d", "--min-winkel", "7.5"}, {"LC_ALL=C"});
     EXPECT_EQ(deRun.status, 0);
     EXPECT_EQ(deRun.out, cRun.out);
-    EXPECT_EQ(readFile(dir.file("de.i3d")), readFile(dir.file("c.i3d")));
+    EXPECT_EQ(readBytes(dir.file("de.i3d")), readBytes(dir.file("c.i3d")));
 }
 
 // Damaged parameter files through the tool: each ends exactly as in the window.
@@ -267,8 +267,8 @@ TEST(CliWindow, DamagedParameterFilesEndAsInTheWindow) {
     for (int i = 0; i < 50; ++i) {
         const Mutant m = mutator.next();
         SCOPED_TRACE("mutant " + std::to_string(i) + " (" + m.kind + ")");
-        ScratchDir dir;
-        writeFile(dir.file("p.ini"), m.bytes);
+        TempFolder dir;
+        writeBytes(dir.file("p.ini"), m.bytes);
         const Outcome cli = runCli(dir.path(), {dir.file("p.ini"), "-o", "cli.i3d"});
         const Outcome want = direct(dir.path(), dir.file("p.ini"), dir.file("fenster.i3d"));
         ASSERT_TRUE(cli.status == 0 || cli.status == 1) << cli.status;
@@ -295,10 +295,10 @@ TEST(Examples, AreTheProgramsOwnFilesAndRun) {
     const std::string folder = std::string(KW_SOURCE_DIR) + "/examples";
     for (const Crossing &c : exampleCrossings()) {
         SCOPED_TRACE(c.name);
-        ScratchDir dir;
+        TempFolder dir;
         const std::string example = folder + "/" + c.name + ".ini";
         ASSERT_TRUE(std::filesystem::exists(example));
-        EXPECT_EQ(readFile(saveParameters(dir.file("neu.ini"), c)), readFile(example));
+        EXPECT_EQ(readBytes(saveParameters(dir.file("neu.ini"), c)), readBytes(example));
 
         const Outcome cli = runCli(dir.path(), {example, "-o", "beispiel.i3d"});
         EXPECT_EQ(cli.status, 0) << cli.err;

@@ -41,9 +41,10 @@ inline std::vector<std::string> folderEntries(const fs::path &folder) {
 // took its write permission away.
 class TempFolder {
   public:
-    TempFolder() {
+    // `base` empty: the system's temporary folder.
+    explicit TempFolder(const fs::path &base = {}) {
         static int counter = 0;
-        path_ = fs::temp_directory_path() /
+        path_ = (base.empty() ? fs::temp_directory_path() : base) /
                 ("kw_test_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
         fs::remove_all(path_);
         fs::create_directories(path_);
@@ -58,6 +59,7 @@ class TempFolder {
 
     const fs::path &path() const { return path_; }
     fs::path operator/(const std::string &name) const { return path_ / name; }
+    std::string file(const std::string &name) const { return (path_ / name).string(); }
 
   private:
     fs::path path_;
