@@ -1,8 +1,8 @@
-#include "MainWindow.h"
+#include "app/MainWindow.h"
 
-#include "crossing/Errors.h"
-#include "crossing/Numbers.h"
-#include "i3d/I3dWriter.h"
+#include "base/Errors.h"
+#include "base/Numbers.h"
+#include "app/Version.h"
 
 namespace kw {
 
@@ -135,6 +135,8 @@ CrossingInputs TForm1::runInputs() {
     in.TransformGroups = cboTG.checked();
     in.i3dFileName = edtFileName.text;
     in.decimalSeparator = platform_.decimalSeparator();
+    in.exportProgram = std::string("Knotenwerk by ") + kCredit;
+    in.exportVersion = kFileExportVersion;
     return in;
 }
 

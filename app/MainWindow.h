@@ -4,8 +4,8 @@
 // program go on with whatever the handler had already changed.
 #pragma once
 
-#include "Controls.h"
-#include "Platform.h"
+#include "app/Controls.h"
+#include "app/Platform.h"
 #include "crossing/CrossingParameters.h"
 
 #include <array>

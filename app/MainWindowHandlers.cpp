@@ -1,11 +1,11 @@
 // The window's reactions and the two commands of a run: choosing the output file and "Go".
-#include "MainWindow.h"
-#include "ReadableNumber.h"
+#include "app/MainWindow.h"
+#include "app/ReadableNumber.h"
 
-#include "crossing/Errors.h"
+#include "base/Errors.h"
 #include "crossing/GenerationRun.h"
-#include "crossing/Numbers.h"
-#include "i3d/I3dWriter.h"
+#include "base/Numbers.h"
+#include "app/Version.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -165,7 +165,7 @@ void TForm1::bbnCopyMemoClick() {
 }
 
 void TForm1::bbnInfoClick() {
-    platform_.informationBox(std::string("Knotenwerk") + "\r" + "Version 1.02 (2014-06-15) by " + kCredit);
+    platform_.informationBox(std::string("Knotenwerk") + "\r" + kInfoVersion + " by " + kCredit);
 }
 
 // --- the run ----------------------------------------------------------------------------

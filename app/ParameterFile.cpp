@@ -1,10 +1,10 @@
 // Parameter sets: the window's inputs written to and read from an INI file of the user's
 // choice, key by key, straight between the controls and the file.
-#include "MainWindow.h"
+#include "app/MainWindow.h"
 
-#include "ReadableNumber.h"
-#include "crossing/Errors.h"
-#include "crossing/Numbers.h"
+#include "app/ReadableNumber.h"
+#include "base/Errors.h"
+#include "base/Numbers.h"
 #include "persist/IniStore.h"
 
 #include <algorithm>

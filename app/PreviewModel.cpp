@@ -1,9 +1,9 @@
-#include "PreviewModel.h"
+#include "app/PreviewModel.h"
 
-#include "MainWindow.h"
-#include "crossing/Numbers.h"
+#include "app/MainWindow.h"
+#include "base/Numbers.h"
 
-#include "crossing/Errors.h"
+#include "base/Errors.h"
 #include "crossing/GenerationRun.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "crossing/CrossingParameters.h"
-#include "i3d/I3dWriter.h"
+#include "mesh/Mesh.h"
 
 #include <cstdint>
 #include <string>

@@ -2,8 +2,8 @@
 // settings files and the segment editor's boxes.
 #pragma once
 
-#include "crossing/Errors.h"
-#include "crossing/Numbers.h"
+#include "base/Errors.h"
+#include "base/Numbers.h"
 
 #include <string>
 

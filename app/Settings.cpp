@@ -1,9 +1,9 @@
 // The window's start-up and close, with the program's own settings file.
-#include "MainWindow.h"
+#include "app/MainWindow.h"
 
-#include "ReadableNumber.h"
-#include "crossing/Errors.h"
-#include "crossing/Numbers.h"
+#include "app/ReadableNumber.h"
+#include "base/Errors.h"
+#include "base/Numbers.h"
 #include "persist/IniStore.h"
 
 namespace kw {

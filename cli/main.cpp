@@ -1,7 +1,7 @@
 // knotenwerk-cli: the window driven without a screen. Start-up without the settings file,
 // optionally "Load Parameter" with the file from the command line, the options, "i3d-File"
 // and one press of "Go"; the memo goes to stdout, what a message box would show to stderr.
-#include "CliPlatform.h"
+#include "cli/CliPlatform.h"
 
 #include "app/MainWindow.h"
 

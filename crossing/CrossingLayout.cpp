@@ -1,7 +1,7 @@
-#include "CrossingLayout.h"
+#include "crossing/CrossingLayout.h"
 
-#include "Errors.h"
-#include "Numbers.h"
+#include "base/Errors.h"
+#include "base/Numbers.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 // 1 to n with wrap copies: index 0 holds the value of n, index n+1 that of 1.
 #pragma once
 
-#include "CrossingParameters.h"
+#include "crossing/CrossingParameters.h"
 
 #include <string>
 #include <vector>

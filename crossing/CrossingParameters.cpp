@@ -1,4 +1,4 @@
-#include "CrossingParameters.h"
+#include "crossing/CrossingParameters.h"
 
 namespace kw {
 

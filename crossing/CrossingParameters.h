@@ -42,6 +42,9 @@ struct CrossingInputs {
     bool TransformGroups = true;
     std::string i3dFileName = "test.i3d";
     char decimalSeparator = '.';
+    // Who wrote the file, for the i3D file's Export element; the window fills them in.
+    std::string exportProgram;
+    std::string exportVersion;
 
     // Branches 4, 5 and 6 count only while every lower optional branch is on as well.
     bool branchOn(int j) const;

@@ -1,9 +1,22 @@
-#include "GenerationRun.h"
+#include "crossing/GenerationRun.h"
 
-#include "FileWrite.h"
-#include "MeshBuilder.h"
+#include "base/FileWrite.h"
+#include "base/Numbers.h"
+#include "crossing/MeshBuilder.h"
 
 namespace kw {
+
+I3dScene i3dScene(const CrossingInputs &in) {
+    I3dScene scene;
+    scene.shapeName = shapeName(in);
+    scene.roadTexture = in.TexturFileName;
+    scene.vergeTexture = in.RandTexFileName;
+    scene.withVerge = in.RandEnabled;
+    scene.transformGroups = in.TransformGroups;
+    scene.program = in.exportProgram;
+    scene.version = in.exportVersion;
+    return scene;
+}
 
 RunEnd GenerationRun(const CrossingInputs &in, RunLog &log) {
     CrossingParameters p;
@@ -15,13 +28,7 @@ RunEnd GenerationRun(const CrossingInputs &in, RunLog &log) {
     // ahead of any fault in the generation, as the order of the run has it.
     FileReplacement file(in.i3dFileName);
     const Mesh mesh = buildMesh(p, lay);
-    I3dScene scene;
-    scene.shapeName = shapeName(in);
-    scene.roadTexture = in.TexturFileName;
-    scene.vergeTexture = in.RandTexFileName;
-    scene.withVerge = p.RandEnabled;
-    scene.transformGroups = in.TransformGroups;
-    writeI3dDocument(scene, mesh, [&file](std::string_view bytes) { file.write(bytes); });
+    writeI3dDocument(i3dScene(in), mesh, [&file](std::string_view bytes) { file.write(bytes); });
     file.commit();
 
     for (std::string &line : endCoordinateReport(mesh.ends))
@@ -35,6 +42,19 @@ bool buildCrossingModel(const CrossingInputs &in, CrossingModel &model) {
         return false;
     model.mesh = buildMesh(model.params, model.layout);
     return true;
+}
+
+std::vector<std::string> endCoordinateReport(const std::vector<BranchEnd> &ends) {
+    std::vector<std::string> lines;
+    lines.emplace_back(38, '-');
+    lines.push_back("- Endkoordinaten " + std::to_string(ends.size()) + " Abzweige " + std::string(21, '-'));
+    for (const BranchEnd &e : ends) {
+        lines.push_back("  translation= " + FormatFixed(e.tx, 4) + ' ' + FormatFixed(e.ty, 4) + ' ' +
+                        FormatFixed(e.tz, 4));
+        lines.push_back("  rotation=    " + FormatFixed(e.rx, 4) + ' ' + FormatFixed(e.ry, 4) + ' ' +
+                        FormatFixed(e.rz, 4));
+    }
+    return lines;
 }
 
 } // namespace kw

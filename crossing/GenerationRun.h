@@ -2,9 +2,13 @@
 // the i3D file and add the end coordinate report.
 #pragma once
 
-#include "CrossingLayout.h"
-#include "CrossingParameters.h"
-#include "i3d/I3dWriter.h"
+#include "crossing/CrossingLayout.h"
+#include "crossing/CrossingParameters.h"
+#include "formats/I3dWriter.h"
+#include "mesh/Mesh.h"
+
+#include <string>
+#include <vector>
 
 namespace kw {
 
@@ -17,6 +21,9 @@ enum class RunEnd { Completed, AngleSumTooLarge };
 // by a completed run; a run that stops leaves any older file as it was.
 RunEnd GenerationRun(const CrossingInputs &in, RunLog &log);
 
+// What the i3D file says besides the mesh: names, textures, switches, who wrote it.
+I3dScene i3dScene(const CrossingInputs &in);
+
 // The same computation without a file or report: for a preview. Throws like a run; returns
 // false (and leaves `mesh` empty) when the angle sum is too large.
 struct CrossingModel {
@@ -25,5 +32,8 @@ struct CrossingModel {
     Mesh mesh;
 };
 bool buildCrossingModel(const CrossingInputs &in, CrossingModel &model);
+
+// The end coordinate report that closes a run's report.
+std::vector<std::string> endCoordinateReport(const std::vector<BranchEnd> &ends);
 
 } // namespace kw

@@ -1,6 +1,6 @@
-#include "MeshBuilder.h"
+#include "crossing/MeshBuilder.h"
 
-#include "Numbers.h"
+#include "base/Numbers.h"
 
 #include <algorithm>
 #include <cmath>

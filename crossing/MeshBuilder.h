@@ -3,9 +3,9 @@
 // corner, built of rows that step outward and up segment by segment.
 #pragma once
 
-#include "CrossingLayout.h"
-#include "CrossingParameters.h"
-#include "i3d/I3dWriter.h"
+#include "crossing/CrossingLayout.h"
+#include "crossing/CrossingParameters.h"
+#include "mesh/Mesh.h"
 
 namespace kw {
 

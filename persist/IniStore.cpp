@@ -1,8 +1,8 @@
-#include "IniStore.h"
+#include "persist/IniStore.h"
 
-#include "crossing/Errors.h"
-#include "crossing/FileWrite.h"
-#include "crossing/Text.h"
+#include "base/Errors.h"
+#include "base/FileWrite.h"
+#include "base/Text.h"
 
 #include <cerrno>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "PreviewPane.h"
+#include "app/qt/PreviewPane.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>

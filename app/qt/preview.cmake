@@ -3,5 +3,4 @@
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 
 add_library(kw_preview ${CMAKE_CURRENT_LIST_DIR}/PreviewPane.cpp)
-target_include_directories(kw_preview PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(kw_preview PUBLIC kw_app Qt6::Widgets)

@@ -2,7 +2,7 @@
 // of the load's messages, the window stays consistent, and what loaded saves and loads back.
 #include "Mutations.h"
 
-#include "crossing/Numbers.h"
+#include "base/Numbers.h"
 
 #include <map>
 #include <unistd.h>

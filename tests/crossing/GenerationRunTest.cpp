@@ -1,7 +1,7 @@
 // A whole press of "Go": the report, the file, and what is left on disk when a run stops.
 #include "crossing/GenerationRun.h"
-#include "crossing/Errors.h"
-#include "i3d/I3dWriter.h"
+#include "base/Errors.h"
+#include "formats/I3dWriter.h"
 
 #include "TestSupport.h"
 
@@ -41,12 +41,7 @@ Lines startUpReport() {
 std::string expectedDocument(const kw::CrossingInputs &in) {
     kw::CrossingModel m;
     EXPECT_TRUE(kw::buildCrossingModel(in, m));
-    kw::I3dScene scene;
-    scene.shapeName = kw::shapeName(in);
-    scene.roadTexture = in.TexturFileName;
-    scene.vergeTexture = in.RandTexFileName;
-    scene.withVerge = in.RandEnabled;
-    scene.transformGroups = in.TransformGroups;
+    const kw::I3dScene scene = kw::i3dScene(in);
     return kw::writeI3dDocument(scene, m.mesh);
 }
 

@@ -1,9 +1,9 @@
 // The i3D document: vertex lines, bounds, the fixed structure, escaping and bytes, and the
 // branch end transforms with their report.
-#include "i3d/I3dWriter.h"
-#include "crossing/Errors.h"
+#include "formats/I3dWriter.h"
+#include "base/Errors.h"
 #include "crossing/GenerationRun.h"
-#include "crossing/Numbers.h"
+#include "base/Numbers.h"
 
 #include "TestSupport.h"
 
@@ -29,18 +29,8 @@ kw::CrossingModel model(const kw::CrossingInputs &in) {
     return m;
 }
 
-kw::I3dScene sceneOf(const kw::CrossingInputs &in) {
-    kw::I3dScene s;
-    s.shapeName = kw::shapeName(in);
-    s.roadTexture = in.TexturFileName;
-    s.vergeTexture = in.RandTexFileName;
-    s.withVerge = in.RandEnabled;
-    s.transformGroups = in.TransformGroups;
-    return s;
-}
-
 std::string documentOf(const kw::CrossingInputs &in) {
-    return kw::writeI3dDocument(sceneOf(in), model(in).mesh);
+    return kw::writeI3dDocument(kw::i3dScene(in), model(in).mesh);
 }
 
 // --- AddVertex and the vertex line --------------------------------------------------------
@@ -144,7 +134,7 @@ TEST_P(DocumentStructure, LinesPresentExactlyWhenSwitchedOn) {
     if (c.verge) kwtest::withVerge(in, {{1, -30, 0.2}});
     in.TransformGroups = c.transformGroups;
     const kw::CrossingModel m = model(in);
-    const Lines lines = crlfLines(kw::writeI3dDocument(sceneOf(in), m.mesh));
+    const Lines lines = crlfLines(kw::writeI3dDocument(kw::i3dScene(in), m.mesh));
 
     const auto count = [&](const std::string &text) { return std::count(lines.begin(), lines.end(), text); };
     const auto has = [&](const std::string &text) { return count(text) == 1; };
@@ -217,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Switches, DocumentStructure,
 
 TEST(DocumentStructure, VertexBlockAndTriangleBlockOfTheStartUpCrossing) {
     const kw::CrossingModel m = model(kwtest::startUp());
-    const Lines lines = crlfLines(kw::writeI3dDocument(sceneOf(kwtest::startUp()), m.mesh));
+    const Lines lines = crlfLines(kw::writeI3dDocument(kw::i3dScene(kwtest::startUp()), m.mesh));
     const auto at = std::find(lines.begin(), lines.end(), "  <Shapes>");
     ASSERT_NE(at, lines.end());
     const std::size_t s = static_cast<std::size_t>(at - lines.begin());
@@ -260,7 +250,7 @@ TEST(DocumentStructure, EveryVertexLineIsTheVertexsOwnLine) {
     // own vertex's values.
     const kw::CrossingInputs in = largestCrossing();
     const kw::CrossingModel m = model(in);
-    const Lines lines = crlfLines(kw::writeI3dDocument(sceneOf(in), m.mesh));
+    const Lines lines = crlfLines(kw::writeI3dDocument(kw::i3dScene(in), m.mesh));
     const auto first =
         std::find(lines.begin(), lines.end(), "          <v p=\"0 0 0\" n=\"0 1 0\" t0=\"0.5000 0\" />");
     ASSERT_NE(first, lines.end());
@@ -276,13 +266,13 @@ TEST(DocumentStructure, PiecesForTheFileJoinToTheWholeDocument) {
         const kw::CrossingModel m = model(in);
         std::string joined;
         std::size_t pieces = 0;
-        kw::writeI3dDocument(sceneOf(in), m.mesh, [&](std::string_view piece) {
+        kw::writeI3dDocument(kw::i3dScene(in), m.mesh, [&](std::string_view piece) {
             EXPECT_FALSE(piece.empty());
             EXPECT_LE(piece.size(), 64u * 1024u);
             joined += piece;
             ++pieces;
         });
-        const std::string whole = kw::writeI3dDocument(sceneOf(in), m.mesh);
+        const std::string whole = kw::writeI3dDocument(kw::i3dScene(in), m.mesh);
         EXPECT_TRUE(joined == whole);
         EXPECT_GE(pieces, whole.size() / (64u * 1024u));
     }
@@ -292,7 +282,7 @@ TEST(DocumentStructure, AFailingSinkEndsTheWriting) {
     const kw::CrossingInputs in = largestCrossing();
     const kw::CrossingModel m = model(in);
     int calls = 0;
-    EXPECT_THROW(kw::writeI3dDocument(sceneOf(in), m.mesh,
+    EXPECT_THROW(kw::writeI3dDocument(kw::i3dScene(in), m.mesh,
                                       [&](std::string_view) {
                                           ++calls;
                                           throw kw::IoError(28);
@@ -426,7 +416,7 @@ TEST_P(EndCoordinates, ReportAndTransformGroupsAgree) {
     EXPECT_EQ(kw::endCoordinateReport(m.mesh.ends), c.report);
 
     // Each pair of report lines is one transform group line of the file.
-    const Lines lines = crlfLines(kw::writeI3dDocument(sceneOf(c.in), m.mesh));
+    const Lines lines = crlfLines(kw::writeI3dDocument(kw::i3dScene(c.in), m.mesh));
     Lines groups;
     for (const std::string &l : lines)
         if (l.find("<TransformGroup") != std::string::npos) groups.push_back(l);

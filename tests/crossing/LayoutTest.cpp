@@ -1,8 +1,8 @@
 // The layout of a crossing and its report lines, including every way the reading of the
 // inputs can stop a run.
 #include "crossing/CrossingLayout.h"
-#include "crossing/Errors.h"
-#include "crossing/Numbers.h"
+#include "base/Errors.h"
+#include "base/Numbers.h"
 
 #include "TestSupport.h"
 

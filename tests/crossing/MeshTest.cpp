@@ -2,7 +2,7 @@
 // crossings, plus the counting rules over a table of crossings.
 #include "crossing/GenerationRun.h"
 #include "crossing/MeshBuilder.h"
-#include "crossing/Numbers.h"
+#include "base/Numbers.h"
 
 #include "TestSupport.h"
 

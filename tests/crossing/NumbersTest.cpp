@@ -1,7 +1,7 @@
 // Number writing and reading: the rules that decide whether two runs agree byte for byte
 // with what users have come to expect in their files and reports.
-#include "crossing/Numbers.h"
-#include "crossing/Errors.h"
+#include "base/Numbers.h"
+#include "base/Errors.h"
 
 #include "TestSupport.h"
 

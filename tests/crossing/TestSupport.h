@@ -2,8 +2,9 @@
 // temporary folders and whole-file reads.
 #pragma once
 
+#include "app/Version.h"
 #include "crossing/CrossingParameters.h"
-#include "crossing/Errors.h"
+#include "base/Errors.h"
 #include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,18 @@ namespace kwtest {
 
 namespace fs = std::filesystem;
 
-// The window's start-up state: three branches of 120 degrees, radii 3, width 7, step 15.
+// The window's start-up state: three branches of 120 degrees, radii 3, width 7, step 15,
+// signed in the file as the window signs it.
 inline kw::CrossingInputs startUp() {
-    return kw::CrossingInputs{};
+    kw::CrossingInputs in;
+    in.exportProgram = std::string("Knotenwerk by ") + kw::kCredit;
+    in.exportVersion = kw::kFileExportVersion;
+    return in;
 }
 
 // Three branches with the two entered angles; the closing angle is the remainder.
 inline kw::CrossingInputs threeBranches(std::string w2, std::string w3) {
-    kw::CrossingInputs in;
+    kw::CrossingInputs in = startUp();
     in.Winkel[2] = std::move(w2);
     in.Winkel[3] = std::move(w3);
     return in;
@@ -36,7 +41,7 @@ inline kw::CrossingInputs threeBranches(std::string w2, std::string w3) {
 
 // Four branches of 90 degrees, radii 3, width 7, step 15.
 inline kw::CrossingInputs fourBranches90() {
-    kw::CrossingInputs in;
+    kw::CrossingInputs in = startUp();
     in.enabled[4] = true;
     in.enabled[5] = false;
     in.Winkel[2] = in.Winkel[3] = in.Winkel[4] = "90";
@@ -45,7 +50,7 @@ inline kw::CrossingInputs fourBranches90() {
 
 // Six branches of 60 degrees.
 inline kw::CrossingInputs sixBranches60() {
-    kw::CrossingInputs in;
+    kw::CrossingInputs in = startUp();
     in.enabled[4] = in.enabled[5] = in.enabled[6] = true;
     for (int j = 2; j <= 6; ++j)
         in.Winkel[static_cast<std::size_t>(j)] = "60";

@@ -1,6 +1,6 @@
 #include "persist/IniStore.h"
 
-#include "crossing/Errors.h"
+#include "base/Errors.h"
 #include "tests/support/Files.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "FileWrite.h"
+#include "base/FileWrite.h"
 
-#include "Errors.h"
+#include "base/Errors.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,6 +1,6 @@
-#include "Numbers.h"
+#include "base/Numbers.h"
 
-#include "Errors.h"
+#include "base/Errors.h"
 
 #include <cerrno>
 #include <charconv>

@@ -1,7 +1,7 @@
-#include "I3dWriter.h"
+#include "formats/I3dWriter.h"
 
-#include "crossing/Numbers.h"
-#include "crossing/Text.h"
+#include "base/Numbers.h"
+#include "base/Text.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,36 +9,6 @@
 #include <cstring>
 
 namespace kw {
-
-void AddVertex(Mesh &mesh, double x, double y, double z, double nx, double ny, double nz, double u, double v) {
-    MeshBounds &b = mesh.bounds;
-    if (b.minX > x)
-        b.minX = x;
-    if (b.maxX < x)
-        b.maxX = x;
-    if (b.minY > y)
-        b.minY = y;
-    if (b.maxY < y)
-        b.maxY = y;
-    if (b.minZ > z)
-        b.minZ = z;
-    if (b.maxZ < z)
-        b.maxZ = z;
-    mesh.vertices.push_back({x, y, z, nx, ny, nz, u, v});
-}
-
-BranchEnd computeBranchEnd(double d, double drehWinkel) {
-    BranchEnd e;
-    const Ext r = drehWinkel;
-    e.tx = store(std::sin(r) * -static_cast<Ext>(d));
-    e.ty = 0;
-    e.tz = store(std::cos(r) * -static_cast<Ext>(d));
-    double ry = store(r * 180 / static_cast<Ext>(piValue()) + 180);
-    while (ry > 360)
-        ry = store(static_cast<Ext>(ry) - 360);
-    e.ry = ry;
-    return e;
-}
 
 namespace {
 
@@ -225,8 +195,8 @@ void writeI3dDocument(const I3dScene &scene, const Mesh &mesh, const I3dSink &si
          "<i3D name=\"Pflasterwerk\" version=\"1.6\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
          "xsi:noNamespaceSchemaLocation=\"http://i3d.giants.ch/schema/i3d-1.6.xsd\">");
     line(2, "<Asset>");
-    line(4, std::string("<Export program=\"Knotenwerk by ") + xmlAttributeLatin1(kCredit) + "\" version=\"" +
-                kProgramVersion + "\"/>");
+    line(4, "<Export program=\"" + xmlAttributeLatin1(scene.program) + "\" version=\"" +
+                xmlAttributeLatin1(scene.version) + "\"/>");
     line(2, "</Asset>");
     line(0, "");
     line(2, "<Files>");
@@ -294,19 +264,6 @@ void writeI3dDocument(const I3dScene &scene, const Mesh &mesh, const I3dSink &si
     line(4, "</Scene>");
     line(0, "</i3D>");
     doc.flush();
-}
-
-std::vector<std::string> endCoordinateReport(const std::vector<BranchEnd> &ends) {
-    std::vector<std::string> lines;
-    lines.emplace_back(38, '-');
-    lines.push_back("- Endkoordinaten " + std::to_string(ends.size()) + " Abzweige " + std::string(21, '-'));
-    for (const BranchEnd &e : ends) {
-        lines.push_back("  translation= " + FormatFixed(e.tx, 4) + ' ' + FormatFixed(e.ty, 4) + ' ' +
-                        FormatFixed(e.tz, 4));
-        lines.push_back("  rotation=    " + FormatFixed(e.rx, 4) + ' ' + FormatFixed(e.ry, 4) + ' ' +
-                        FormatFixed(e.rz, 4));
-    }
-    return lines;
 }
 
 } // namespace kw

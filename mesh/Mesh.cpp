@@ -1,0 +1,39 @@
+#include "mesh/Mesh.h"
+
+#include "base/Numbers.h"
+
+#include <cmath>
+
+namespace kw {
+
+void AddVertex(Mesh &mesh, double x, double y, double z, double nx, double ny, double nz, double u, double v) {
+    MeshBounds &b = mesh.bounds;
+    if (b.minX > x)
+        b.minX = x;
+    if (b.maxX < x)
+        b.maxX = x;
+    if (b.minY > y)
+        b.minY = y;
+    if (b.maxY < y)
+        b.maxY = y;
+    if (b.minZ > z)
+        b.minZ = z;
+    if (b.maxZ < z)
+        b.maxZ = z;
+    mesh.vertices.push_back({x, y, z, nx, ny, nz, u, v});
+}
+
+BranchEnd computeBranchEnd(double d, double drehWinkel) {
+    BranchEnd e;
+    const Ext r = drehWinkel;
+    e.tx = store(std::sin(r) * -static_cast<Ext>(d));
+    e.ty = 0;
+    e.tz = store(std::cos(r) * -static_cast<Ext>(d));
+    double ry = store(r * 180 / static_cast<Ext>(piValue()) + 180);
+    while (ry > 360)
+        ry = store(static_cast<Ext>(ry) - 360);
+    e.ry = ry;
+    return e;
+}
+
+} // namespace kw
