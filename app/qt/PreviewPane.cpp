@@ -26,13 +26,9 @@ QColor mix(const QColor &a, const QColor &b, double t) {
                             static_cast<float>(a.blueF() + (b.blueF() - a.blueF()) * t));
 }
 
-double twiceSignedArea(const kw::MeshVertex &a, const kw::MeshVertex &b, const kw::MeshVertex &c) {
-    return (b.x - a.x) * (c.z - a.z) - (b.z - a.z) * (c.x - a.x);
-}
-
 // Appends the triangle; ones without area add nothing visible and are left out.
 void addTriangle(QPolygonF &triangles, const kw::MeshVertex &a, const kw::MeshVertex &b, const kw::MeshVertex &c) {
-    if (twiceSignedArea(a, b, c) == 0)
+    if (kw::facingFromAbove(a, b, c) == kw::Facing::Flat)
         return;
     triangles << QPointF(a.x, a.z) << QPointF(b.x, b.z) << QPointF(c.x, c.z);
 }
