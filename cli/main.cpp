@@ -23,8 +23,8 @@ constexpr const char *kUsage =
 
 struct Options {
     std::string parameterFile;
-    std::string output = "test.i3d";
-    std::string minWinkel = "15";
+    std::string output = kw::CrossingInputs{}.i3dFileName;
+    std::string minWinkel = kw::CrossingInputs{}.minWinkel;
     bool transformGroups = true;
 };
 
