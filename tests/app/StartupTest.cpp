@@ -1,5 +1,5 @@
 // The window right after its start-up, the settings file read there and written at close.
-#include "TestPlatform.h"
+#include "tests/support/ScriptedPlatform.h"
 
 #include "persist/IniStore.h"
 
