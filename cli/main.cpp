@@ -2,31 +2,16 @@
 // optionally "Load Parameter" with the file from the command line, the options, "i3d-File"
 // and one press of "Go"; the memo goes to stdout, what a message box would show to stderr.
 #include "cli/CliPlatform.h"
+#include "cli/Options.h"
 
 #include "app/MainWindow.h"
 
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
-
-constexpr const char *kUsage =
-    "Aufruf: knotenwerk-cli [PARAMETERDATEI] [-o PFAD] [--min-winkel TEXT] [--no-transform-groups]\n"
-    "\n"
-    "Erzeugt eine Kreuzung als i3D-Datei, wie \"Go\" im Fenster.\n"
-    "  PARAMETERDATEI         mit \"Save Parameter\" gespeicherte Parameter (sonst die Startwerte)\n"
-    "  -o PFAD                Ausgabedatei (Vorgabe: test.i3d)\n"
-    "  --min-winkel TEXT      Winkel für Unterteilung in Grad (Vorgabe: 15)\n"
-    "  --no-transform-groups  keine TransformGroups an den Abzweigenden\n"
-    "  --help                 diese Hilfe\n";
-
-struct Options {
-    std::string parameterFile;
-    std::string output = kw::CrossingInputs{}.i3dFileName;
-    std::string minWinkel = kw::CrossingInputs{}.minWinkel;
-    bool transformGroups = true;
-};
 
 void printErrors(const kw::CliPlatform &platform) {
     for (const std::string &e : platform.errors)
@@ -36,26 +21,23 @@ void printErrors(const kw::CliPlatform &platform) {
 } // namespace
 
 int main(int argc, char **argv) {
-    Options opt;
-    bool haveParameterFile = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::cout << kUsage;
-            return 0;
-        }
-        if ((a == "-o" || a == "--min-winkel") && i + 1 < argc) {
-            (a == "-o" ? opt.output : opt.minWinkel) = argv[++i];
-        } else if (a == "--no-transform-groups") {
-            opt.transformGroups = false;
-        } else if (!a.empty() && a[0] != '-' && !haveParameterFile) {
-            opt.parameterFile = a;
-            haveParameterFile = true;
-        } else {
-            std::cerr << "Unbekanntes oder unvollständiges Argument: " << a << "\n\n" << kUsage;
-            return 2;
-        }
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const kw::CliCommandLine commandLine = kw::parseCliArguments(args);
+    switch (commandLine.action) {
+    case kw::CliAction::Help:
+        std::cout << kw::cliUsage();
+        return 0;
+    case kw::CliAction::Version:
+        std::cout << kw::cliVersionLine() << '\n';
+        return 0;
+    case kw::CliAction::UsageError:
+        std::cerr << "Unbekanntes oder unvollständiges Argument: " << commandLine.badArgument << "\n\n"
+                  << kw::cliUsage();
+        return 2;
+    case kw::CliAction::Run:
+        break;
     }
+    const kw::CliOptions &opt = commandLine.options;
 
     kw::CliPlatform platform(kw::userDecimalSeparator());
     kw::TForm1 form(platform);
@@ -64,7 +46,7 @@ int main(int argc, char **argv) {
         return 1;
     }
 
-    if (haveParameterFile) {
+    if (opt.haveParameterFile) {
         platform.openAnswer = opt.parameterFile;
         const bool loaded = form.handle([&] { form.bbnLoadParaClick(); });
         if (platform.refusedName) {
@@ -78,8 +60,7 @@ int main(int argc, char **argv) {
     }
 
     form.edtMinPhi.text = opt.minWinkel;
-    if (!opt.transformGroups)
-        form.cboTG.setChecked(false);
+    if (!opt.transformGroups) form.cboTG.setChecked(false);
     platform.saveAnswer = opt.output;
     form.handle([&] { form.bbnSaveClick(); });
     form.handle([&] { form.bbnGoClick(); });
