@@ -8,22 +8,25 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
 constexpr const char *kUsage =
-    "Aufruf: knotenwerk-cli [PARAMETERDATEI] [-o PFAD] [--min-winkel TEXT] [--no-transform-groups]\n"
+    "Aufruf: knotenwerk-cli [PARAMETERDATEI] [-o PFAD]... [--min-winkel TEXT] [--no-transform-groups]\n"
     "\n"
     "Erzeugt eine Kreuzung als i3D-Datei, wie \"Go\" im Fenster.\n"
     "  PARAMETERDATEI         mit \"Save Parameter\" gespeicherte Parameter (sonst die Startwerte)\n"
-    "  -o PFAD                Ausgabedatei (Vorgabe: test.i3d)\n"
+    "  -o PFAD                Ausgabedatei (Vorgabe: test.i3d), auch mehrmals: ein Lauf,\n"
+    "                         eine Datei je -o; .glb glTF 2.0, .obj Wavefront OBJ (mit .mtl),\n"
+    "                         sonst i3D\n"
     "  --min-winkel TEXT      Winkel für Unterteilung in Grad (Vorgabe: 15)\n"
     "  --no-transform-groups  keine TransformGroups an den Abzweigenden\n"
     "  --help                 diese Hilfe\n";
 
 struct Options {
     std::string parameterFile;
-    std::string output = "test.i3d";
+    std::vector<std::string> outputs;
     std::string minWinkel = "15";
     bool transformGroups = true;
 };
@@ -44,8 +47,10 @@ int main(int argc, char **argv) {
             std::cout << kUsage;
             return 0;
         }
-        if ((a == "-o" || a == "--min-winkel") && i + 1 < argc) {
-            (a == "-o" ? opt.output : opt.minWinkel) = argv[++i];
+        if (a == "-o" && i + 1 < argc) {
+            opt.outputs.emplace_back(argv[++i]);
+        } else if (a == "--min-winkel" && i + 1 < argc) {
+            opt.minWinkel = argv[++i];
         } else if (a == "--no-transform-groups") {
             opt.transformGroups = false;
         } else if (!a.empty() && a[0] != '-' && !haveParameterFile) {
@@ -80,7 +85,10 @@ int main(int argc, char **argv) {
     form.edtMinPhi.text = opt.minWinkel;
     if (!opt.transformGroups)
         form.cboTG.setChecked(false);
-    platform.saveAnswer = opt.output;
+    if (opt.outputs.empty())
+        opt.outputs.emplace_back("test.i3d");
+    platform.saveAnswer = opt.outputs.front();
+    form.furtherOutputFiles.assign(opt.outputs.begin() + 1, opt.outputs.end());
     form.handle([&] { form.bbnSaveClick(); });
     form.handle([&] { form.bbnGoClick(); });
 
