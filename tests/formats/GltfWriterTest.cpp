@@ -231,4 +231,11 @@ TEST(GltfFile, RotationQuaternionTurnsLikeTheEulerAngles) {
     }
 }
 
+TEST(GltfFile, OnlyPngAndJpegNamesAreImagesWhateverTheCase) {
+    for (const char *name : {"a.png", "B.PNG", "c.jpg", "d.JPEG", "ordner/e.Jpg"})
+        EXPECT_TRUE(kw::isGltfImage(name)) << name;
+    for (const char *name : {"road_diffuse.dds", "png", "f.png.dds", "g.pngx", "ordner.png/h", ""})
+        EXPECT_FALSE(kw::isGltfImage(name)) << name;
+}
+
 } // namespace
