@@ -135,6 +135,7 @@ CrossingInputs TForm1::runInputs() {
     in.segmente = segmente;
     in.TransformGroups = cboTG.checked();
     in.i3dFileName = edtFileName.text;
+    in.furtherFileNames = furtherOutputFiles;
     in.decimalSeparator = platform_.decimalSeparator();
     in.exportProgram = std::string("Knotenwerk by ") + kCredit;
     in.exportVersion = kFileExportVersion;

@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kw {
 
@@ -112,6 +113,9 @@ class TForm1 {
     double minWinkel = 0;    // the stored preference, degrees
     double minWinkelRad = 0; // its radian twin
     void setMinWinkel(double degrees);
+    // Files a run writes besides the one chosen with "i3d-File" (the batch tool's further
+    // -o options); the window itself never sets them.
+    std::vector<std::string> furtherOutputFiles;
 
     // Convenience lookups for the view and for tests.
     Edit *angleBox(int branch);  // 2..6

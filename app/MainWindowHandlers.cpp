@@ -167,7 +167,9 @@ void TForm1::bbnInfoClick() {
 
 void TForm1::bbnSaveClick() {
     FileDialogOptions dlg;
-    dlg.filter = "Giants-Editor|*.i3d|alle Dateien|*.*";
+    // The type chosen in the dialog gives a name typed without extension its extension; the
+    // run writes the format of the name's extension.
+    dlg.filter = "Giants-Editor|*.i3d|glTF binär|*.glb|Wavefront OBJ|*.obj|alle Dateien|*.*";
     dlg.defaultExt = "i3d";
     dlg.fileName = CrossingInputs{}.i3dFileName; // every time, so an earlier choice is never proposed again
     const std::optional<std::string> chosen = platform_.saveDialog(dlg);

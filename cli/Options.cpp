@@ -14,8 +14,10 @@ constexpr std::string_view kParameterFileMeaning =
     "mit \"Save Parameter\" gespeicherte Parameter (sonst die Startwerte)";
 
 const std::array<CliOption, 5> kOptions = {{
-    {"-o", "", "PFAD", "Ausgabedatei (Vorgabe: test.i3d)", CliAction::Run,
-     [](CliOptions &o, std::string_view v) { o.output = v; }},
+    {"-o", "", "PFAD",
+     "Ausgabedatei (Vorgabe: test.i3d), auch mehrmals: ein Lauf, eine Datei je -o; .glb glTF 2.0, "
+     ".obj Wavefront OBJ (mit .mtl), sonst i3D",
+     CliAction::Run, [](CliOptions &o, std::string_view v) { o.outputs.emplace_back(v); }},
     {"", "--min-winkel", "TEXT", "Winkel für Unterteilung in Grad (Vorgabe: 15)", CliAction::Run,
      [](CliOptions &o, std::string_view v) { o.minWinkel = v; }},
     {"", "--no-transform-groups", "", "keine TransformGroups an den Abzweigenden", CliAction::Run,

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kw {
 
@@ -14,7 +15,7 @@ namespace kw {
 struct CliOptions {
     std::string parameterFile;
     bool haveParameterFile = false;
-    std::string output = CrossingInputs{}.i3dFileName;
+    std::vector<std::string> outputs; // one file per -o; none: the start-up file name
     std::string minWinkel = CrossingInputs{}.minWinkel;
     bool transformGroups = true;
 };

@@ -60,8 +60,12 @@ int main(int argc, char **argv) {
     }
 
     form.edtMinPhi.text = opt.minWinkel;
-    if (!opt.transformGroups) form.cboTG.setChecked(false);
-    platform.saveAnswer = opt.output;
+    if (!opt.transformGroups)
+        form.cboTG.setChecked(false);
+    const std::vector<std::string> outputs =
+        opt.outputs.empty() ? std::vector<std::string>{kw::CrossingInputs{}.i3dFileName} : opt.outputs;
+    platform.saveAnswer = outputs.front();
+    form.furtherOutputFiles.assign(outputs.begin() + 1, outputs.end());
     form.handle([&] { form.bbnSaveClick(); });
     form.handle([&] { form.bbnGoClick(); });
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace kw {
 
@@ -45,6 +46,9 @@ struct CrossingInputs {
     std::array<Randsegment, MaxSegments + 1> segmente{Randsegment{}, Randsegment{1, -30, 0.2}};
     bool TransformGroups = true;
     std::string i3dFileName = "test.i3d";
+    // More files of the same run (the batch tool's repeated -o); the format of each, as of
+    // i3dFileName, follows its extension.
+    std::vector<std::string> furtherFileNames;
     char decimalSeparator = '.';
     // Who wrote the file, for the i3D file's Export element; the window fills them in.
     std::string exportProgram;

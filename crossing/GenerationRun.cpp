@@ -3,8 +3,59 @@
 #include "base/FileWrite.h"
 #include "base/Numbers.h"
 #include "crossing/MeshBuilder.h"
+#include "formats/FileFormat.h"
+#include "formats/GltfWriter.h"
+#include "formats/ObjWriter.h"
+
+#include <memory>
 
 namespace kw {
+
+namespace {
+
+// One file a run writes; an OBJ file also has its material library.
+struct Output {
+    FileFormat format;
+    std::unique_ptr<FileReplacement> file, mtl;
+    std::string mtlName;
+};
+
+std::vector<Output> openOutputs(const CrossingInputs &in) {
+    std::vector<std::string> paths{in.i3dFileName};
+    paths.insert(paths.end(), in.furtherFileNames.begin(), in.furtherFileNames.end());
+    std::vector<Output> outputs;
+    for (const std::string &path : paths) {
+        Output o{fileFormatOf(path), std::make_unique<FileReplacement>(path), nullptr, {}};
+        if (o.format == FileFormat::Obj) {
+            const std::string mtlPath = mtlPathFor(path);
+            o.mtlName = std::string(bareName(mtlPath));
+            o.mtl = std::make_unique<FileReplacement>(mtlPath);
+        }
+        outputs.push_back(std::move(o));
+    }
+    return outputs;
+}
+
+void writeOutput(Output &o, const I3dScene &scene, const Mesh &mesh) {
+    FileReplacement &file = *o.file;
+    const auto sink = [&file](std::string_view bytes) { file.write(bytes); };
+    switch (o.format) {
+    case FileFormat::I3d:
+        writeI3dDocument(scene, mesh, sink);
+        break;
+    case FileFormat::Glb:
+        writeGlb(scene, mesh, sink);
+        break;
+    case FileFormat::Obj: {
+        const ObjDocuments d = writeObj(scene, mesh, o.mtlName);
+        file.write(d.obj);
+        o.mtl->write(d.mtl);
+        break;
+    }
+    }
+}
+
+} // namespace
 
 I3dScene i3dScene(const CrossingInputs &in) {
     I3dScene scene;
@@ -24,12 +75,20 @@ RunEnd GenerationRun(const CrossingInputs &in, RunLog &log) {
     if (readAndLayout(in, log, p, lay) == LayoutEnd::AngleSumTooLarge)
         return RunEnd::AngleSumTooLarge;
 
-    // Opened before the mesh is built, so that a path that cannot be written is reported
-    // ahead of any fault in the generation, as the order of the run has it.
-    FileReplacement file(in.i3dFileName);
+    // Every file is opened before the mesh is built, so that a path that cannot be written
+    // is reported ahead of any fault in the generation, as the order of the run has it.
+    std::vector<Output> outputs = openOutputs(in);
     const Mesh mesh = buildMesh(p, lay);
-    writeI3dDocument(i3dScene(in), mesh, [&file](std::string_view bytes) { file.write(bytes); });
-    file.commit();
+    const I3dScene scene = i3dScene(in);
+    // All files are written before the first replaces its older version: a run that fails
+    // in any of them (a full disk) leaves every older file as it was.
+    for (Output &o : outputs)
+        writeOutput(o, scene, mesh);
+    for (Output &o : outputs) {
+        if (o.mtl)
+            o.mtl->commit();
+        o.file->commit();
+    }
 
     for (std::string &line : endCoordinateReport(mesh.ends))
         log.lines.push_back(std::move(line));

@@ -1,5 +1,5 @@
 // One press of "Go": read the inputs, compute and report the layout, build the mesh, write
-// the i3D file and add the end coordinate report.
+// the output files and add the end coordinate report.
 #pragma once
 
 #include "crossing/CrossingLayout.h"
@@ -17,8 +17,11 @@ enum class RunEnd { Completed, AngleSumTooLarge };
 // Performs one run. Report lines go to `log` as they are formed; `log` also hands back the
 // minWinkel read, which the window stores even when the run stops later. Errors (an
 // unreadable number, an arithmetic fault, a file that cannot be written) are thrown as
-// kw::Error with the lines so far left in `log`. The file at in.i3dFileName is replaced only
-// by a completed run; a run that stops leaves any older file as it was.
+// kw::Error with the lines so far left in `log`. The files at in.i3dFileName and
+// in.furtherFileNames are written from the one mesh, each in the format its name's extension
+// chooses (formats/FileFormat.h; an OBJ file with its material library beside it). They are
+// replaced only by a completed run whose every file was written in full; a run that stops
+// leaves all older files as they were.
 RunEnd GenerationRun(const CrossingInputs &in, RunLog &log);
 
 // What the i3D file says besides the mesh: names, textures, switches, who wrote it.

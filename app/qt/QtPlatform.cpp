@@ -28,6 +28,21 @@ void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &caption, co
     box.exec();
 }
 
+// The extension of a name filter's first pattern when it is "*.ext" ("i3D (*.i3d)" gives
+// "i3d"), else `fallback`.
+QString filterExtension(const QString &filter, const QString &fallback) {
+    const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+    const QString patterns =
+        open < 0 ? QString() : filter.mid(open + 1).chopped(filter.endsWith(QLatin1Char(')')) ? 1 : 0);
+    const QString first = patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0);
+    if (!first.startsWith(QLatin1String("*.")))
+        return fallback;
+    const QString ext = first.mid(2);
+    if (ext.isEmpty() || ext.contains(QLatin1Char('*')) || ext.contains(QLatin1Char('?')))
+        return fallback;
+    return ext;
+}
+
 } // namespace
 
 QString qtNameFilters(const std::string &filter) {
@@ -50,6 +65,15 @@ std::optional<std::string> QtPlatform::fileDialog(const FileDialogOptions &optio
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilters(qtNameFilters(options.filter).split(QStringLiteral(";;")));
     dialog.setDefaultSuffix(fromUtf8(options.defaultExt));
+    if (save && !options.defaultExt.empty()) {
+        // As the system's save dialog does: a name typed without extension gets the one of
+        // the file type chosen, or the default extension while "all files" is chosen.
+        const QString fallback = fromUtf8(options.defaultExt);
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, fallback](const QString &filter) {
+                             dialog.setDefaultSuffix(filterExtension(filter, fallback));
+                         });
+    }
     if (save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);

@@ -48,7 +48,7 @@ TEST_F(Run, SaveDialogProposesTestI3dEveryTime) {
     ASSERT_EQ(w.platform.saveAsked.size(), 2u);
     for (const kw::FileDialogOptions &o : w.platform.saveAsked) {
         EXPECT_EQ(o.fileName, "test.i3d");
-        EXPECT_EQ(o.filter, "Giants-Editor|*.i3d|alle Dateien|*.*");
+        EXPECT_EQ(o.filter, "Giants-Editor|*.i3d|glTF binär|*.glb|Wavefront OBJ|*.obj|alle Dateien|*.*");
         EXPECT_EQ(o.defaultExt, "i3d");
         EXPECT_FALSE(o.mustExist);
     }

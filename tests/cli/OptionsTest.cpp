@@ -135,18 +135,19 @@ TEST(CliOptions, WrongCallsExitTwoWithTheUsageOnStderr) {
 
 TEST(CliOptions, OptionsReachTheRun) {
     const kw::CliCommandLine c =
-        parse({"--no-transform-groups", "p.ini", "--min-winkel", "7,5", "-o", "--help"});
+        parse({"--no-transform-groups", "p.ini", "--min-winkel", "7,5", "-o", "k.glb", "-o", "--help"});
     ASSERT_EQ(c.action, kw::CliAction::Run);
     EXPECT_EQ(c.options.parameterFile, "p.ini");
     EXPECT_TRUE(c.options.haveParameterFile);
     EXPECT_EQ(c.options.minWinkel, "7,5");
-    EXPECT_EQ(c.options.output, "--help"); // a value is taken as it stands
+    // every -o adds a file; a value is taken as it stands
+    EXPECT_EQ(c.options.outputs, (std::vector<std::string>{"k.glb", "--help"}));
     EXPECT_FALSE(c.options.transformGroups);
 
     const kw::CliCommandLine none = parse({});
     EXPECT_EQ(none.action, kw::CliAction::Run);
     EXPECT_FALSE(none.options.haveParameterFile);
-    EXPECT_EQ(none.options.output, "test.i3d");
+    EXPECT_TRUE(none.options.outputs.empty()); // the run writes the start-up file name
     EXPECT_EQ(none.options.minWinkel, "15");
     EXPECT_TRUE(none.options.transformGroups);
 }
@@ -154,7 +155,7 @@ TEST(CliOptions, OptionsReachTheRun) {
 TEST(CliOptions, HelpShowsTheDefaults) {
     const kw::CliOptions defaults;
     const std::string help = kw::cliUsage();
-    EXPECT_NE(help.find("(Vorgabe: " + defaults.output + ")"), std::string::npos);
+    EXPECT_NE(help.find("(Vorgabe: " + kw::CrossingInputs{}.i3dFileName + ")"), std::string::npos);
     EXPECT_NE(help.find("(Vorgabe: " + defaults.minWinkel + ")"), std::string::npos);
 }
 

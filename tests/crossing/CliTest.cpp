@@ -154,4 +154,30 @@ TEST(Cli, MissingFolderIsReported) {
     EXPECT_TRUE(kwtest::folderEntries(dir.path()).empty());
 }
 
+// Repeated -o: one run, one report, a file per option in the format of its extension.
+TEST(Cli, EveryOutputOptionGetsItsFileFromOneRun) {
+    TempFolder dir;
+    ASSERT_EQ(runCli(dir, {"-o", "heute.i3d"}).status, 0);
+    const Outcome o = runCli(dir, {"-o", "k.i3d", "-o", "k.glb", "-o", "k.obj"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, kStartUpReport);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(readBytes(dir / "k.i3d"), readBytes(dir / "heute.i3d"));
+    EXPECT_EQ(readBytes(dir / "k.glb").substr(0, 4), "glTF");
+    EXPECT_EQ(readBytes(dir / "k.obj").find("mtllib k.mtl\n"), readBytes(dir / "k.obj").find('\n') + 1);
+    EXPECT_NE(readBytes(dir / "k.mtl").find("map_Kd road_diffuse.dds\n"), std::string::npos);
+    EXPECT_EQ(kwtest::folderEntries(dir.path()),
+              (std::vector<std::string>{"heute.i3d", "k.glb", "k.i3d", "k.mtl", "k.obj"}));
+}
+
+TEST(Cli, AnOutputThatCannotBeWrittenFailsTheRunAndReplacesNothing) {
+    TempFolder dir;
+    kwtest::writeBytes(dir / "k.i3d", "alt");
+    const Outcome o = runCli(dir, {"-o", "k.i3d", "-o", "fehlt/k.glb"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "Datei nicht gefunden.\n");
+    EXPECT_EQ(readBytes(dir / "k.i3d"), "alt");
+    EXPECT_EQ(kwtest::folderEntries(dir.path()), std::vector<std::string>{"k.i3d"});
+}
+
 } // namespace

@@ -137,7 +137,7 @@ TEST_F(QtView, GoStaysDisabledUntilAFileIsConfirmed) {
     click(widget(form().bbnSave));
     ASSERT_EQ(platform_.saveAsked.size(), 1u);
     EXPECT_EQ(platform_.saveAsked[0].fileName, "test.i3d");
-    EXPECT_EQ(platform_.saveAsked[0].filter, "Giants-Editor|*.i3d|alle Dateien|*.*");
+    EXPECT_EQ(platform_.saveAsked[0].filter, "Giants-Editor|*.i3d|glTF binär|*.glb|Wavefront OBJ|*.obj|alle Dateien|*.*");
     EXPECT_FALSE(go->isEnabled());
     EXPECT_EQ(widget<QLineEdit>(form().edtFileName)->text(), QStringLiteral("edtFileName"));
 
