@@ -6,6 +6,7 @@
 // through its close query, so it writes no settings file.
 #include "app/qt/MainView.h"
 #include "app/qt/QtPlatform.h"
+#include "base/FileWrite.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -51,6 +52,9 @@ class FirstExposure : public QObject {
 int main(int argc, char **argv) {
     QElapsedTimer sinceMain;
     sinceMain.start();
+    // A FIFO whose reader leaves gives an error box, and a killed window leaves no
+    // temporary file behind.
+    kw::prepareProcessForFileReplacement();
     QApplication app(argc, argv);
 
     kw::QtPlatform platform;
