@@ -12,8 +12,7 @@ namespace {
 struct Descriptor {
     int fd;
     ~Descriptor() {
-        if (fd >= 0)
-            ::close(fd);
+        if (fd >= 0) ::close(fd);
     }
 };
 
@@ -22,15 +21,12 @@ int readAll(int fd, std::string &out, std::size_t maxBytes) {
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return errno;
         }
-        if (n == 0)
-            return 0;
+        if (n == 0) return 0;
         // A file may grow while it is read; the limit holds for what is read.
-        if (static_cast<std::size_t>(n) > maxBytes - out.size())
-            return EFBIG;
+        if (static_cast<std::size_t>(n) > maxBytes - out.size()) return EFBIG;
         out.append(buf, static_cast<std::size_t>(n));
     }
 }
@@ -40,17 +36,12 @@ int readAll(int fd, std::string &out, std::size_t maxBytes) {
 int readWholeFile(const std::string &path, std::string &out, std::size_t maxBytes) {
     out.clear();
     const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
-    if (file.fd < 0)
-        return errno;
+    if (file.fd < 0) return errno;
     struct stat st {};
-    if (::fstat(file.fd, &st) != 0)
-        return errno;
-    if (S_ISDIR(st.st_mode))
-        return EISDIR;
-    if (!S_ISREG(st.st_mode))
-        return EINVAL;
-    if (st.st_size > 0 && static_cast<unsigned long long>(st.st_size) > maxBytes)
-        return EFBIG;
+    if (::fstat(file.fd, &st) != 0) return errno;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode)) return EINVAL;
+    if (st.st_size > 0 && static_cast<unsigned long long>(st.st_size) > maxBytes) return EFBIG;
     out.reserve(static_cast<std::size_t>(st.st_size));
     if (const int err = readAll(file.fd, out, maxBytes); err != 0) {
         out.clear();

@@ -3,8 +3,8 @@
 #include "base/Errors.h"
 
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -36,8 +36,7 @@ struct TemporarySlot {
 TemporarySlot g_temporaries[16];
 
 int listTemporary(const std::string &path) {
-    if (path.size() >= PATH_MAX)
-        return -1;
+    if (path.size() >= PATH_MAX) return -1;
     for (int i = 0; i < 16; ++i) {
         int expected = 0;
         if (g_temporaries[i].state.compare_exchange_strong(expected, 1)) {
@@ -50,8 +49,7 @@ int listTemporary(const std::string &path) {
 }
 
 void unlistTemporary(int slot) {
-    if (slot < 0)
-        return;
+    if (slot < 0) return;
     int expected = 2;
     g_temporaries[slot].state.compare_exchange_strong(expected, 0);
 }
@@ -60,8 +58,7 @@ extern "C" void removeTemporariesAndDie(int sig) {
     const int savedErrno = errno;
     for (TemporarySlot &slot : g_temporaries) {
         int expected = 2;
-        if (slot.state.compare_exchange_strong(expected, 3))
-            ::unlink(slot.path);
+        if (slot.state.compare_exchange_strong(expected, 3)) ::unlink(slot.path);
     }
     errno = savedErrno;
     // The handler was installed with SA_RESETHAND: this ends the process by the signal.
@@ -89,10 +86,8 @@ class CleanupSignalsHeld {
 
 std::string folderOf(const std::string &path) {
     const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
     return path.substr(0, slash);
 }
 
@@ -110,14 +105,12 @@ bool onProcFileSystem(const std::string &folder) {
 // descriptors, else -1.
 int ownDescriptorOf(const std::string &link) {
     char *real = ::realpath(folderOf(link).c_str(), nullptr);
-    if (real == nullptr)
-        return -1;
+    if (real == nullptr) return -1;
     const std::string folder = real;
     std::free(real);
     const std::string self = "/proc/" + std::to_string(::getpid());
-    const bool ours = folder == self + "/fd" ||
-                      (folder.rfind(self + "/task/", 0) == 0 && folder.size() > 3 &&
-                       folder.compare(folder.size() - 3, 3, "/fd") == 0);
+    const bool ours = folder == self + "/fd" || (folder.rfind(self + "/task/", 0) == 0 && folder.size() > 3 &&
+                                                 folder.compare(folder.size() - 3, 3, "/fd") == 0);
     const std::string name = nameOf(link);
     if (!ours || name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos)
         return -1;
@@ -144,20 +137,20 @@ Target resolveTarget(const std::string &requested) {
         }
         std::vector<char> buf(PATH_MAX + 1);
         const ssize_t n = ::readlink(current.c_str(), buf.data(), buf.size() - 1);
-        if (n < 0)
-            throw IoError(errno);
+        if (n < 0) throw IoError(errno);
         std::string target(buf.data(), static_cast<std::size_t>(n));
         if (!target.empty() && target[0] != '/') {
             const auto slash = current.rfind('/');
-            if (slash != std::string::npos)
-                target = current.substr(0, slash + 1) + target;
+            if (slash != std::string::npos) target = current.substr(0, slash + 1) + target;
         }
         current = target;
     }
     throw IoError(ELOOP);
 }
 
-bool writeProtected(const struct stat &st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+bool writeProtected(const struct stat &st) {
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
 
 // --- temporary file names ----------------------------------------------------------------------
 
@@ -167,12 +160,10 @@ std::string temporaryStem(const std::string &name) {
 
 bool isTemporaryOf(const char *entry, const std::string &stem) {
     const std::size_t len = std::strlen(entry);
-    if (len != stem.size() + 6 || std::strncmp(entry, stem.c_str(), stem.size()) != 0)
-        return false;
+    if (len != stem.size() + 6 || std::strncmp(entry, stem.c_str(), stem.size()) != 0) return false;
     for (std::size_t i = stem.size(); i < len; ++i) {
         const char c = entry[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-            return false;
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
     }
     return true;
 }
@@ -181,9 +172,9 @@ bool isTemporaryOf(const char *entry, const std::string &stem) {
 // living replacement holds the lock on its file from creation to the end.
 void removeIfAbandoned(int dir, const char *entry) {
     const int fd = ::openat(dir, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return;
-    struct stat held {}, named {};
+    if (fd < 0) return;
+    struct stat held {
+    }, named{};
     if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
         ::fstatat(dir, entry, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
         named.st_ino == held.st_ino)
@@ -193,11 +184,9 @@ void removeIfAbandoned(int dir, const char *entry) {
 
 void removeAbandonedTemporaries(const std::string &folder, const std::string &stem) {
     DIR *dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
-        return;
+    if (dir == nullptr) return;
     while (const dirent *e = ::readdir(dir)) {
-        if (isTemporaryOf(e->d_name, stem))
-            removeIfAbandoned(::dirfd(dir), e->d_name);
+        if (isTemporaryOf(e->d_name, stem)) removeIfAbandoned(::dirfd(dir), e->d_name);
     }
     ::closedir(dir);
 }
@@ -205,8 +194,10 @@ void removeAbandonedTemporaries(const std::string &folder, const std::string &st
 // Six letters or digits, as mkstemp would choose them, different in every call and process.
 std::string randomSuffix() {
     static std::atomic<unsigned long long> counter{0};
-    const auto now = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-    unsigned long long x = now ^ (static_cast<unsigned long long>(::getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15ull);
+    const auto now =
+        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    unsigned long long x =
+        now ^ (static_cast<unsigned long long>(::getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15ull);
     x ^= x >> 31;
     x *= 0xBF58476D1CE4E5B9ull;
     x ^= x >> 29;
@@ -224,12 +215,10 @@ void writeAll(int fd, std::string_view bytes) {
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             throw IoError(errno);
         }
-        if (n == 0)
-            throw IoError(0);
+        if (n == 0) throw IoError(0);
         done += static_cast<std::size_t>(n);
     }
 }
@@ -238,17 +227,16 @@ void writeAll(int fd, std::string_view bytes) {
 // either way, and a folder that cannot be flushed keeps the old file or the new one.
 void flushFolder(const std::string &folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
+    if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
 }
 
 } // namespace
 
-FileReplacement::FileReplacement(const std::string &requested, Durability durability) : durability_(durability) {
-    if (requested.empty())
-        throw IoError(EINVAL);
+FileReplacement::FileReplacement(const std::string &requested, Durability durability)
+    : durability_(durability) {
+    if (requested.empty()) throw IoError(EINVAL);
     const Target target = resolveTarget(requested);
     target_ = target.path;
     if (target.kind == Target::Kind::OwnDescriptor) {
@@ -259,30 +247,23 @@ FileReplacement::FileReplacement(const std::string &requested, Durability durabi
         openDirectly(target_);
         return;
     }
-    if (target_.back() == '/')
-        throw IoError(EISDIR);
+    if (target_.back() == '/') throw IoError(EISDIR);
 
     struct stat st {};
     const bool exists = ::stat(target_.c_str(), &st) == 0;
-    if (!exists && errno != ENOENT)
-        throw IoError(errno);
-    if (exists && S_ISDIR(st.st_mode))
-        throw IoError(EISDIR);
+    if (!exists && errno != ENOENT) throw IoError(errno);
+    if (exists && S_ISDIR(st.st_mode)) throw IoError(EISDIR);
     if (exists && !S_ISREG(st.st_mode)) {
         openDirectly(target_);
         return;
     }
-    if (exists && writeProtected(st))
-        throw IoError(EACCES);
+    if (exists && writeProtected(st)) throw IoError(EACCES);
 
     const std::string folder = folderOf(target_);
     struct stat dir {};
-    if (::stat(folder.c_str(), &dir) != 0)
-        throw IoError(errno);
-    if (!S_ISDIR(dir.st_mode))
-        throw IoError(ENOTDIR);
-    if (writeProtected(dir))
-        throw IoError(EACCES);
+    if (::stat(folder.c_str(), &dir) != 0) throw IoError(errno);
+    if (!S_ISDIR(dir.st_mode)) throw IoError(ENOTDIR);
+    if (writeProtected(dir)) throw IoError(EACCES);
 
     createTemporary(folder, nameOf(target_));
     keepOwnerAndMode(exists, st.st_uid, st.st_gid, st.st_mode & 07777);
@@ -291,8 +272,7 @@ FileReplacement::FileReplacement(const std::string &requested, Durability durabi
 // No waiting for a reader at the opening; once open, writes wait as they would for any pipe.
 void FileReplacement::openDirectly(const std::string &path) {
     fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd_ < 0)
-        throw IoError(errno);
+    if (fd_ < 0) throw IoError(errno);
     const int flags = ::fcntl(fd_, F_GETFL);
     if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         const int err = errno;
@@ -306,8 +286,7 @@ void FileReplacement::openDirectly(const std::string &path) {
 // writes there before and after stays in order.
 void FileReplacement::useOwnDescriptor(int fd) {
     fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (fd_ < 0)
-        throw IoError(errno);
+    if (fd_ < 0) throw IoError(errno);
 }
 
 void FileReplacement::createTemporary(const std::string &folder, const std::string &name) {
@@ -321,13 +300,14 @@ void FileReplacement::createTemporary(const std::string &folder, const std::stri
         const std::string path = prefix + randomSuffix();
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
+            if (errno == EEXIST) continue;
             throw IoError(errno);
         }
-        struct stat held {}, named {};
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-            held.st_ino == named.st_ino && held.st_dev == named.st_dev) {
+        struct stat held {
+        }, named{};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
+            ::lstat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+            held.st_dev == named.st_dev) {
             fd_ = fd;
             tmpPath_ = path;
             signalSlot_ = listTemporary(tmpPath_);
@@ -342,8 +322,7 @@ void FileReplacement::createTemporary(const std::string &folder, const std::stri
 // the mode then brings back. A process that may not give the file away keeps what it may.
 // A new file keeps the mode it was created with.
 void FileReplacement::keepOwnerAndMode(bool exists, unsigned ownerUid, unsigned ownerGid, unsigned mode) {
-    if (!exists)
-        return;
+    if (!exists) return;
     if (::fchown(fd_, ownerUid, ownerGid) != 0 && ::fchown(fd_, static_cast<uid_t>(-1), ownerGid) != 0) {
         // Neither owner nor group can be kept: the file becomes the process's like a new one.
     }
@@ -356,35 +335,34 @@ void FileReplacement::keepOwnerAndMode(bool exists, unsigned ownerUid, unsigned 
 
 void FileReplacement::discardTemporary() {
     CleanupSignalsHeld held;
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!tmpPath_.empty())
-        ::unlink(tmpPath_.c_str());
+    if (!tmpPath_.empty()) ::unlink(tmpPath_.c_str());
     tmpPath_.clear();
     unlistTemporary(signalSlot_);
     signalSlot_ = -1;
 }
 
-FileReplacement::~FileReplacement() { discardTemporary(); }
+FileReplacement::~FileReplacement() {
+    discardTemporary();
+}
 
-void FileReplacement::write(std::string_view bytes) { writeAll(fd_, bytes); }
+void FileReplacement::write(std::string_view bytes) {
+    writeAll(fd_, bytes);
+}
 
 void FileReplacement::commit() {
     if (tmpPath_.empty()) {
         const int fd = fd_;
         fd_ = -1;
-        if (::close(fd) != 0)
-            throw IoError(errno);
+        if (::close(fd) != 0) throw IoError(errno);
         return;
     }
     // The file stays open, and so locked, until it has its final name.
-    if (durability_ == Durability::ToDisk && ::fsync(fd_) != 0)
-        throw IoError(errno);
+    if (durability_ == Durability::ToDisk && ::fsync(fd_) != 0) throw IoError(errno);
     {
         CleanupSignalsHeld held;
-        if (::rename(tmpPath_.c_str(), target_.c_str()) != 0)
-            throw IoError(errno);
+        if (::rename(tmpPath_.c_str(), target_.c_str()) != 0) throw IoError(errno);
         tmpPath_.clear();
         unlistTemporary(signalSlot_);
         signalSlot_ = -1;
@@ -392,8 +370,7 @@ void FileReplacement::commit() {
     const int fd = fd_;
     fd_ = -1;
     ::close(fd);
-    if (durability_ == Durability::ToDisk)
-        flushFolder(folderOf(target_));
+    if (durability_ == Durability::ToDisk) flushFolder(folderOf(target_));
 }
 
 void replaceFileContents(const std::string &path, std::string_view bytes, Durability durability) {
@@ -402,14 +379,15 @@ void replaceFileContents(const std::string &path, std::string_view bytes, Durabi
     file.commit();
 }
 
-void writeStandardOutput(std::string_view bytes) { writeAll(STDOUT_FILENO, bytes); }
+void writeStandardOutput(std::string_view bytes) {
+    writeAll(STDOUT_FILENO, bytes);
+}
 
 void prepareProcessForFileReplacement() {
     std::signal(SIGPIPE, SIG_IGN);
     for (int sig : kCleanupSignals) {
         struct sigaction old {};
-        if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
-            continue;
+        if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
         struct sigaction act {};
         act.sa_handler = removeTemporariesAndDie;
         sigemptyset(&act.sa_mask);

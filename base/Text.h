@@ -26,7 +26,8 @@ template <class F> void forEachCodePoint(std::string_view s, F &&out) {
             ok = (b >> 6) == 2;
             cp = (cp << 6) | (b & 0x3F);
         }
-        if (ok && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))))
+        if (ok && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) ||
+                   (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))))
             ok = false;
         if (!ok) {
             out(static_cast<char32_t>(b0));

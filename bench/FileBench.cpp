@@ -79,14 +79,19 @@ void loadParameterFile(benchmark::State &state, bool keyLines) {
             break;
         }
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(bytes.size()));
     state.counters["file_MB"] = static_cast<double>(bytes.size()) / (1 << 20);
     state.counters["peak_rss_growth_MB"] = maxRssMb() - rssBefore;
     ::unlink(path.c_str());
 }
 
-void BM_LoadParameterFile10MBEmptyLines(benchmark::State &state) { loadParameterFile(state, false); }
-void BM_LoadParameterFile10MBUnusedKeys(benchmark::State &state) { loadParameterFile(state, true); }
+void BM_LoadParameterFile10MBEmptyLines(benchmark::State &state) {
+    loadParameterFile(state, false);
+}
+void BM_LoadParameterFile10MBUnusedKeys(benchmark::State &state) {
+    loadParameterFile(state, true);
+}
 
 // The bytes of the largest crossing's i3D file.
 std::string largeDocument() {
@@ -102,13 +107,18 @@ void replaceLargeFile(benchmark::State &state, kw::Durability durability) {
     const std::string path = benchPath("replace.i3d");
     for (auto _ : state)
         kw::replaceFileContents(path, bytes, durability);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(bytes.size()));
     state.counters["file_bytes"] = static_cast<double>(bytes.size());
     ::unlink(path.c_str());
 }
 
-void BM_ReplaceLargeI3dFlushed(benchmark::State &state) { replaceLargeFile(state, kw::Durability::ToDisk); }
-void BM_ReplaceLargeI3dUnflushed(benchmark::State &state) { replaceLargeFile(state, kw::Durability::Unflushed); }
+void BM_ReplaceLargeI3dFlushed(benchmark::State &state) {
+    replaceLargeFile(state, kw::Durability::ToDisk);
+}
+void BM_ReplaceLargeI3dUnflushed(benchmark::State &state) {
+    replaceLargeFile(state, kw::Durability::Unflushed);
+}
 
 // A whole run of the large crossing to the disk, as the program does it (flushed).
 void BM_GenerationRunLargeOnDisk(benchmark::State &state) {
@@ -124,10 +134,16 @@ void BM_GenerationRunLargeOnDisk(benchmark::State &state) {
     ::unlink(in.i3dFileName.c_str());
 }
 
-double fastest(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }
+double fastest(const std::vector<double> &v) {
+    return *std::min_element(v.begin(), v.end());
+}
 
-BENCHMARK(BM_LoadParameterFile10MBEmptyLines)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
-BENCHMARK(BM_LoadParameterFile10MBUnusedKeys)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_LoadParameterFile10MBEmptyLines)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(BM_LoadParameterFile10MBUnusedKeys)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
 BENCHMARK(BM_ReplaceLargeI3dFlushed)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_ReplaceLargeI3dUnflushed)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_GenerationRunLargeOnDisk)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);

@@ -81,8 +81,7 @@ int run(int argc, char **argv) {
     }
 
     form.edtMinPhi.text = opt.minWinkel;
-    if (!opt.transformGroups)
-        form.cboTG.setChecked(false);
+    if (!opt.transformGroups) form.cboTG.setChecked(false);
     platform.saveAnswer = opt.output;
     form.handle([&] { form.bbnSaveClick(); });
     form.handle([&] { form.bbnGoClick(); });

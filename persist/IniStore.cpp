@@ -15,7 +15,9 @@
 namespace kw {
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && isBlank(s.front()))
@@ -25,14 +27,14 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (asciiLower(a[i]) != asciiLower(b[i]))
-            return false;
+        if (asciiLower(a[i]) != asciiLower(b[i])) return false;
     return true;
 }
 
@@ -54,8 +56,7 @@ Line classify(std::string_view bytes, std::size_t begin, std::size_t contentEnd,
     line.contentEnd = contentEnd;
     line.end = end;
     const std::string_view text = trim(bytes.substr(begin, contentEnd - begin));
-    if (text.empty() || text.front() == ';')
-        return line;
+    if (text.empty() || text.front() == ';') return line;
     if (text.front() == '[') {
         const auto close = text.find(']');
         if (close != std::string_view::npos) {
@@ -65,11 +66,9 @@ Line classify(std::string_view bytes, std::size_t begin, std::size_t contentEnd,
         return line;
     }
     const auto eq = text.find('=');
-    if (eq == std::string_view::npos)
-        return line;
+    if (eq == std::string_view::npos) return line;
     line.name = trim(text.substr(0, eq));
-    if (line.name.empty())
-        return line;
+    if (line.name.empty()) return line;
     line.kind = Line::Kind::Key;
     line.value = trim(text.substr(eq + 1));
     return line;
@@ -84,8 +83,7 @@ std::string_view unquote(std::string_view v) {
 // The name as it would appear in the file, or nothing when no file could hold it.
 std::optional<std::string> lookupName(std::string_view utf8) {
     const std::string_view t = trim(utf8);
-    if (t.empty() || !fitsLatin1(t))
-        return std::nullopt;
+    if (t.empty() || !fitsLatin1(t)) return std::nullopt;
     return utf8ToLatin1(t);
 }
 
@@ -94,13 +92,11 @@ std::optional<int> parseInteger(std::string_view s) {
     if (!s.empty() && s.front() == '+') {
         s.remove_prefix(1);
         // from_chars would accept a second sign.
-        if (s.empty() || s.front() == '-')
-            return std::nullopt;
+        if (s.empty() || s.front() == '-') return std::nullopt;
     }
     int value = 0;
     const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (s.empty() || ec != std::errc() || ptr != s.data() + s.size())
-        return std::nullopt;
+    if (s.empty() || ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
     return value;
 }
 
@@ -109,7 +105,9 @@ void requireLatin1(std::string_view utf8) {
         throw Error("'" + std::string(utf8) + "' enthält Zeichen, die in ISO-8859-1 nicht darstellbar sind");
 }
 
-bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+bool hasLineBreak(std::string_view s) {
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
 
 // Returns the trimmed name in ISO-8859-1.
 std::string checkedSectionName(std::string_view section) {
@@ -137,7 +135,8 @@ std::string checkedValue(std::string_view key, std::string_view value) {
 }
 
 std::string lineEndFor(std::string_view bytes) {
-    const bool lfOnly = bytes.find('\n') != std::string_view::npos && bytes.find("\r\n") == std::string_view::npos;
+    const bool lfOnly =
+        bytes.find('\n') != std::string_view::npos && bytes.find("\r\n") == std::string_view::npos;
     return lfOnly ? "\n" : "\r\n";
 }
 
@@ -150,11 +149,11 @@ std::string absolutePath(const std::string &path) {
 // The line that starts at `begin`.
 Line lineAt(std::string_view bytes, std::size_t begin) {
     const void *nlp = std::memchr(bytes.data() + begin, '\n', bytes.size() - begin);
-    const std::size_t nl = nlp ? static_cast<std::size_t>(static_cast<const char *>(nlp) - bytes.data()) : bytes.size();
+    const std::size_t nl =
+        nlp ? static_cast<std::size_t>(static_cast<const char *>(nlp) - bytes.data()) : bytes.size();
     const std::size_t end = nlp ? nl + 1 : bytes.size();
     std::size_t contentEnd = nl;
-    if (nlp && contentEnd > begin && bytes[contentEnd - 1] == '\r')
-        --contentEnd;
+    if (nlp && contentEnd > begin && bytes[contentEnd - 1] == '\r') --contentEnd;
     return classify(bytes, begin, contentEnd, end);
 }
 
@@ -180,7 +179,9 @@ std::size_t lastLineBegin(std::string_view bytes) {
     return nl == std::string_view::npos ? 0 : nl + 1;
 }
 
-std::string_view readValue(std::string_view written) { return unquote(trim(written)); }
+std::string_view readValue(std::string_view written) {
+    return unquote(trim(written));
+}
 
 } // namespace
 
@@ -209,8 +210,7 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) {
 }
 
 std::optional<IniFile::SectionRef> IniFile::findSection(std::string_view name) const {
-    if (name.empty())
-        return std::nullopt;
+    if (name.empty()) return std::nullopt;
     std::string lower(name);
     for (char &c : lower)
         c = asciiLower(c);
@@ -223,19 +223,16 @@ std::optional<IniFile::SectionRef> IniFile::findSection(std::string_view name) c
                 found = i;
         cached = foundHeaders_.emplace(std::move(lower), found).first;
     }
-    if (cached->second)
-        return SectionRef{false, *cached->second};
+    if (cached->second) return SectionRef{false, *cached->second};
     for (std::size_t i = 0; i < appended_.size(); ++i)
-        if (equalsIgnoringAsciiCase(appended_[i].name, name))
-            return SectionRef{true, i};
+        if (equalsIgnoringAsciiCase(appended_[i].name, name)) return SectionRef{true, i};
     return std::nullopt;
 }
 
 IniFile::SectionKeys &IniFile::keysOf(std::size_t header) const {
     const auto [it, fresh] = sectionKeys_.try_emplace(header);
     SectionKeys &sk = it->second;
-    if (!fresh)
-        return sk;
+    if (!fresh) return sk;
     const std::string_view bytes = bytes_;
     const std::size_t end = header + 1 < headers_.size() ? headers_[header + 1] : bytes.size();
     std::size_t pos = lineAt(bytes, headers_[header]).end;
@@ -278,18 +275,16 @@ IniFile::KeyPlace IniFile::findKey(SectionRef s, std::string_view name) const {
     return place;
 }
 
-std::string IniFile::readString(std::string_view section, std::string_view key, std::string_view defaultValue) const {
+std::string IniFile::readString(std::string_view section, std::string_view key,
+                                std::string_view defaultValue) const {
     const auto sectionName = lookupName(section);
     const auto keyName = lookupName(key);
     const auto s = sectionName && keyName ? findSection(*sectionName) : std::nullopt;
-    if (!s)
-        return std::string(defaultValue);
+    if (!s) return std::string(defaultValue);
     const KeyPlace k = findKey(*s, *keyName);
     // What a read of the written file would find: the value trimmed and unquoted.
-    if (k.added)
-        return latin1ToUtf8(readValue(addedKeys(*s)[*k.added].value));
-    if (!k.lineBegin)
-        return std::string(defaultValue);
+    if (k.added) return latin1ToUtf8(readValue(addedKeys(*s)[*k.added].value));
+    if (!k.lineBegin) return std::string(defaultValue);
     if (const auto r = replaced_.find(*k.lineBegin); r != replaced_.end())
         return latin1ToUtf8(readValue(r->second));
     return latin1ToUtf8(unquote(lineAt(bytes_, *k.lineBegin).value));
@@ -347,8 +342,7 @@ std::string IniFile::contents() const {
     }
     bool insertedAfterLastLine = false;
     for (const auto &[header, sk] : sectionKeys_) {
-        if (sk.added.empty())
-            continue;
+        if (sk.added.empty()) continue;
         const Line anchor = lineAt(bytes_, sk.lastKey.value_or(headers_[header]));
         std::string text = anchor.hasLineEnd() ? "" : eol_;
         for (const AddedKey &k : sk.added)
@@ -356,7 +350,8 @@ std::string IniFile::contents() const {
         insertedAfterLastLine = insertedAfterLastLine || anchor.end == bytes_.size();
         changes.push_back({anchor.end, anchor.end, std::move(text)});
     }
-    std::stable_sort(changes.begin(), changes.end(), [](const Change &a, const Change &b) { return a.at < b.at; });
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const Change &a, const Change &b) { return a.at < b.at; });
 
     std::string out;
     out.reserve(bytes_.size() + 4096);
@@ -373,9 +368,9 @@ std::string IniFile::contents() const {
         if (first && !bytes_.empty()) {
             // Separated by a blank line unless the file already ends with one.
             const Line last = lineAt(bytes_, lastLineBegin(bytes_));
-            if (!insertedAfterLastLine && !last.hasLineEnd())
-                out += eol_;
-            if (insertedAfterLastLine || !trim(std::string_view(bytes_).substr(last.begin, last.contentEnd - last.begin)).empty())
+            if (!insertedAfterLastLine && !last.hasLineEnd()) out += eol_;
+            if (insertedAfterLastLine ||
+                !trim(std::string_view(bytes_).substr(last.begin, last.contentEnd - last.begin)).empty())
                 out += eol_;
         } else if (!first) {
             out += eol_;
@@ -389,12 +384,10 @@ std::string IniFile::contents() const {
 }
 
 void IniFile::save() const {
-    if (!written_)
-        return;
+    if (!written_) return;
     const std::string failure = "In " + absolutePath(path_) + " kann nicht geschrieben werden";
     // Writing now would throw away contents we could not see.
-    if (readError_ != 0 && readError_ != ENOENT)
-        throw Error(failure);
+    if (readError_ != 0 && readError_ != ENOENT) throw Error(failure);
     try {
         replaceFileContents(path_, contents());
     } catch (const IoError &) {
@@ -406,7 +399,9 @@ void IniFile::save() const {
 
 IniStore::IniStore(std::string path) : path_(std::move(path)) {}
 
-bool IniStore::fileExists() const { return isPresentAndNotAFolder(path_); }
+bool IniStore::fileExists() const {
+    return isPresentAndNotAFolder(path_);
+}
 
 std::string IniStore::readString(std::string_view section, std::string_view key,
                                  std::string_view defaultValue) const {

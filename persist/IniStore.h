@@ -2,8 +2,9 @@
 // it, so that files edited by hand or by the original Windows tool keep working.
 //
 // - A missing or unreadable file, section or key yields the caller's default. Section and
-//   key names match regardless of ASCII case and are trimmed of blanks and tabs; the first matching section wins (duplicates are not merged), and within
-//   it the first matching key. Keys before the first section header belong to no section.
+//   key names match regardless of ASCII case and are trimmed of blanks and tabs; the first matching section
+//   wins (duplicates are not merged), and within it the first matching key. Keys before the first section
+//   header belong to no section.
 // - A line is a section header when it starts (after blanks) with '[' and holds a ']'; the
 //   name is what lies between them, trimmed. A key line holds '=' and does not start with ';';
 //   key and value are split at the first '=', both trimmed, and a value enclosed in a matching
@@ -54,7 +55,8 @@ class IniFile {
     // The file was read (a missing file was not).
     bool wasRead() const { return readError_ == 0; }
 
-    std::string readString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+    std::string readString(std::string_view section, std::string_view key,
+                           std::string_view defaultValue) const;
     // A decimal integer with optional sign that fits in int; anything else counts as absent.
     int readInteger(std::string_view section, std::string_view key, int defaultValue) const;
     // Any integer other than 0 is true.
@@ -111,7 +113,7 @@ class IniFile {
     // Every section header line of the file: where it begins and the hash of its name.
     std::vector<std::size_t> headers_;
     std::vector<std::uint32_t> headerHashes_;
-    mutable std::map<std::size_t, SectionKeys> sectionKeys_; // by header number
+    mutable std::map<std::size_t, SectionKeys> sectionKeys_;                 // by header number
     mutable std::map<std::string, std::optional<std::size_t>> foundHeaders_; // lower-case name
     std::vector<AppendedSection> appended_;
     std::map<std::size_t, std::string> replaced_; // key line begin -> new value
@@ -126,7 +128,8 @@ class IniStore {
     const std::string &path() const { return path_; }
     bool fileExists() const;
 
-    std::string readString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+    std::string readString(std::string_view section, std::string_view key,
+                           std::string_view defaultValue) const;
     int readInteger(std::string_view section, std::string_view key, int defaultValue) const;
     bool readBool(std::string_view section, std::string_view key, bool defaultValue) const;
 

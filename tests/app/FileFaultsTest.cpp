@@ -22,9 +22,10 @@ TEST(FileFaults, FifoAsParameterFileIsRefusedAtOnce) {
         w.form.edtBreite.text = "9";
         w.platform.openAnswers.push_back(fifo);
         const bool loaded = w.form.handle([&] { w.form.bbnLoadParaClick(); });
-        const bool ok = !loaded &&
-                        w.platform.errors == std::vector<std::string>{"Aus " + fifo + " kann nicht gelesen werden."} &&
-                        w.form.edtBreite.text == "9";
+        const bool ok =
+            !loaded &&
+            w.platform.errors == std::vector<std::string>{"Aus " + fifo + " kann nicht gelesen werden."} &&
+            w.form.edtBreite.text == "9";
         return ok ? 0 : 1;
     });
     EXPECT_FALSE(end.timedOut) << "the load waited for a writer";
@@ -61,9 +62,11 @@ TEST_P(LostWorkingFolder, CloseSaysTheSettingsCannotBeWrittenAndAsks) {
     EXPECT_TRUE(w.platform.errors.empty());
     w.platform.questionAnswers = {GetParam().answer};
     EXPECT_EQ(w.form.FormCloseQuery(), GetParam().answer);
-    EXPECT_EQ(w.platform.errors, std::vector<std::string>{"In Knotenwerk.ini kann nicht geschrieben werden."});
+    EXPECT_EQ(w.platform.errors,
+              std::vector<std::string>{"In Knotenwerk.ini kann nicht geschrieben werden."});
     EXPECT_EQ(w.platform.questions,
-              std::vector<std::string>{"Die Einstellungen konnten nicht gespeichert werden. Knotenwerk trotzdem beenden?"});
+              std::vector<std::string>{
+                  "Die Einstellungen konnten nicht gespeichert werden. Knotenwerk trotzdem beenden?"});
     EXPECT_EQ(std::filesystem::exists("/Knotenwerk.ini"), rootFileBefore);
 }
 
@@ -84,7 +87,7 @@ std::vector<std::string> eventsDuring(const std::string &folder, const std::stri
                                       const std::function<void()> &action) {
     const int in = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     EXPECT_GE(in, 0);
-    ::inotify_add_watch(in, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE | IN_CREATE);
+    ::inotify_add_watch(in, folder.c_str(), IN_MOVED_TO | IN_MODIFY | IN_CREATE);
     action();
     std::vector<std::string> events;
     alignas(inotify_event) char buf[65536];
@@ -94,7 +97,9 @@ std::vector<std::string> eventsDuring(const std::string &folder, const std::stri
             const auto *e = reinterpret_cast<const inotify_event *>(p);
             const std::string name = e->len ? e->name : "";
             if (name == file)
-                events.push_back(e->mask & IN_MOVED_TO ? "renamed" : e->mask & IN_CREATE ? "created" : "written");
+                events.push_back(e->mask & IN_MOVED_TO ? "renamed"
+                                 : e->mask & IN_CREATE ? "created"
+                                                       : "written");
             p += sizeof(inotify_event) + e->len;
         }
     }
@@ -107,8 +112,7 @@ TEST(FileFaults, ParameterSaveReplacesTheFileOnce) {
     Window w(dir.path());
     for (const bool existing : {false, true}) {
         SCOPED_TRACE(existing ? "existing file" : "new file");
-        if (existing)
-            writeBytes(dir.file("p.ini"), "; mine\r\n[Abzweig]\r\nWinkel2=1\r\n");
+        if (existing) writeBytes(dir.file("p.ini"), "; mine\r\n[Abzweig]\r\nWinkel2=1\r\n");
         const std::vector<std::string> events = eventsDuring(dir.path(), "p.ini", [&] {
             w.platform.saveAnswers.push_back(dir.file("p.ini"));
             ASSERT_TRUE(w.form.handle([&] { w.form.bbnSaveParaClick(); }));

@@ -11,11 +11,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <functional>
-#include <thread>
 #include <fcntl.h>
+#include <functional>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -42,14 +42,12 @@ struct stat statOf(const std::string &path) {
 std::vector<std::string> temporaries(const fs::path &folder) {
     std::vector<std::string> out;
     for (const std::string &name : kwtest::folderEntries(folder))
-        if (name.size() > 7 && name[0] == '.')
-            out.push_back(name);
+        if (name.size() > 7 && name[0] == '.') out.push_back(name);
     return out;
 }
 
 TEST(FileReplacement, KeepsOwnerGroupAndMode) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "giving a file to another user needs the superuser";
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs the superuser";
     TempFolder dir;
     const std::string path = dir.file("fremd.i3d");
     kwtest::writeBytes(path, "old");
@@ -254,7 +252,8 @@ TEST(FileReplacement, FullDiskKeepsTheOldFile) {
     const std::string mountPoint = dir.file("klein");
     fs::create_directory(mountPoint);
     if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0)
-        GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno) << "); /dev/full is tested instead";
+        GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
+                     << "); /dev/full is tested instead";
     const std::string target = mountPoint + "/ziel.i3d";
     kwtest::writeBytes(target, "old");
     const int code = ioErrorCode([&] { kw::replaceFileContents(target, std::string(1 << 20, 'x')); });

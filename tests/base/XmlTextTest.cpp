@@ -32,15 +32,38 @@ TEST(XmlAttribute, CharactersXmlCannotCarryBecomeQuestionMarks) {
         std::string out;
     };
     const Case cases[] = {
-        {0x0, "?"},          {0x1, "?"},           {0x8, "?"},          {0x9, "\t"},         {0xA, "&#10;"},
-        {0xD, "&#13;"},      {0x1F, "?"},          {0x20, " "},         {'&', "&amp;"},      {'<', "&lt;"},
-        {'>', "&gt;"},       {'"', "&quot;"},      {'\'', "'"},         {0x7F, "\x7F"},      {0xE4, "\xE4"},
-        {0xFF, "\xFF"},      {0x100, "&#256;"},    {0xD7FF, "&#55295;"}, {0xD800, "?"},       {0xDBFF, "?"},
-        {0xDC00, "?"},       {0xDFFF, "?"},        {0xE000, "&#57344;"}, {0xFFFD, "&#65533;"}, {0xFFFE, "?"},
-        {0xFFFF, "?"},       {0x10000, "&#65536;"}, {0x10FFFF, "&#1114111;"},
+        {0x0, "?"},
+        {0x1, "?"},
+        {0x8, "?"},
+        {0x9, "\t"},
+        {0xA, "&#10;"},
+        {0xD, "&#13;"},
+        {0x1F, "?"},
+        {0x20, " "},
+        {'&', "&amp;"},
+        {'<', "&lt;"},
+        {'>', "&gt;"},
+        {'"', "&quot;"},
+        {'\'', "'"},
+        {0x7F, "\x7F"},
+        {0xE4, "\xE4"},
+        {0xFF, "\xFF"},
+        {0x100, "&#256;"},
+        {0xD7FF, "&#55295;"},
+        {0xD800, "?"},
+        {0xDBFF, "?"},
+        {0xDC00, "?"},
+        {0xDFFF, "?"},
+        {0xE000, "&#57344;"},
+        {0xFFFD, "&#65533;"},
+        {0xFFFE, "?"},
+        {0xFFFF, "?"},
+        {0x10000, "&#65536;"},
+        {0x10FFFF, "&#1114111;"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(kw::xmlAttributeLatin1("a" + utf8(c.cp) + "b"), "a" + c.out + "b") << std::hex << static_cast<unsigned long>(c.cp);
+        EXPECT_EQ(kw::xmlAttributeLatin1("a" + utf8(c.cp) + "b"), "a" + c.out + "b")
+            << std::hex << static_cast<unsigned long>(c.cp);
 }
 
 } // namespace

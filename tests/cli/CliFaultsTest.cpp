@@ -21,25 +21,24 @@ using kwtest::TempFolder;
 const std::string kCli = std::string(KW_BUILD_DIR) + "/knotenwerk-cli";
 
 // A crossing whose i3D file is far larger than a pipe holds.
-const char *kLargeParameters = "[Fahrbahn_Geo]\r\nRadius1=10\r\nRadius2=10\r\nRadius3=10\r\nRadius4=10\r\n"
-                               "Radius5=10\r\nRadius6=10\r\nBreite=7\r\nSubDiv=1\r\nSubBreite=1\r\n"
-                               "[Abzweig]\r\nWinkel2=60\r\nWinkel3=60\r\nWinkel4=60\r\nWinkel5=60\r\nWinkel6=60\r\n"
-                               "Nr4=1\r\nNr5=1\r\nNr6=1\r\n";
+const char *kLargeParameters =
+    "[Fahrbahn_Geo]\r\nRadius1=10\r\nRadius2=10\r\nRadius3=10\r\nRadius4=10\r\n"
+    "Radius5=10\r\nRadius6=10\r\nBreite=7\r\nSubDiv=1\r\nSubBreite=1\r\n"
+    "[Abzweig]\r\nWinkel2=60\r\nWinkel3=60\r\nWinkel4=60\r\nWinkel5=60\r\nWinkel6=60\r\n"
+    "Nr4=1\r\nNr5=1\r\nNr6=1\r\n";
 
 struct Spawn {
     std::vector<std::string> args;
-    int stdoutFd = -1;      // else stdout goes to <folder>/out
-    long memoryLimit = 0;   // bytes of address space, 0 for none
+    int stdoutFd = -1;    // else stdout goes to <folder>/out
+    long memoryLimit = 0; // bytes of address space, 0 for none
 };
 
 // Starts the tool in `folder` with stderr in <folder>/err; returns its process id.
 pid_t spawnCli(const TempFolder &folder, const Spawn &s) {
     const pid_t pid = ::fork();
-    if (pid != 0)
-        return pid;
+    if (pid != 0) return pid;
     ::setpgid(0, 0);
-    if (::chdir(folder.path().c_str()) != 0)
-        ::_exit(126);
+    if (::chdir(folder.path().c_str()) != 0) ::_exit(126);
     const int out = s.stdoutFd >= 0 ? s.stdoutFd : ::open("out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open("err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(out, 1);
@@ -60,7 +59,9 @@ ChildEnd runCli(const TempFolder &folder, const Spawn &s) {
     return kwtest::waitBounded(spawnCli(folder, s), std::chrono::seconds(60));
 }
 
-std::string errOf(const TempFolder &folder) { return kwtest::readBytes(folder / "err"); }
+std::string errOf(const TempFolder &folder) {
+    return kwtest::readBytes(folder / "err");
+}
 
 TEST(CliFaults, FifoWithoutReaderAsOutputIsAnErrorAtOnce) {
     TempFolder dir;
@@ -85,7 +86,8 @@ TEST(CliFaults, ReaderThatLeavesGivesBrokenPipeAndExitOne) {
     TempFolder dir;
     kwtest::writeBytes(dir / "gross.ini", kLargeParameters);
     ASSERT_EQ(::mkfifo(dir.file("out.i3d").c_str(), 0600), 0);
-    const int reader = ::open(dir.file("out.i3d").c_str(), O_RDONLY | O_NONBLOCK);
+    // Not inherited: the tool itself must not hold the reading end.
+    const int reader = ::open(dir.file("out.i3d").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
     const pid_t pid = spawnCli(dir, {{"gross.ini", "-o", "out.i3d", "--min-winkel", "1"}});
     // Read the first 100 bytes, as `head -c100` would, and leave.
@@ -165,7 +167,8 @@ TEST(CliFaults, ReportThatCannotBeWrittenIsAnError) {
     ::close(full);
     EXPECT_EQ(end.exitCode, 1);
     EXPECT_EQ(errOf(dir), "Zu wenig Speicherplatz.\n");
-    EXPECT_TRUE(kwtest::readBytes(dir / "x.i3d") == referenceOutput("x.i3d").substr(0, fs::file_size(dir / "x.i3d")));
+    EXPECT_TRUE(kwtest::readBytes(dir / "x.i3d") ==
+                referenceOutput("x.i3d").substr(0, fs::file_size(dir / "x.i3d")));
 }
 
 TEST(CliFaults, OutOfMemoryIsSaidInGermanAndLosesNothing) {

@@ -28,8 +28,7 @@ void appendUtf8(std::string &s, char32_t cp) {
 }
 
 TEST(XmlCharacters, EveryCodePointOfTheBmpInTextureNamesGivesAWellFormedDocument) {
-    if (std::system("command -v xmllint >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xmllint is not installed";
+    if (std::system("command -v xmllint >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint is not installed";
     std::string all;
     for (char32_t cp = 0; cp <= 0xFFFF; ++cp)
         appendUtf8(all, cp);
@@ -37,7 +36,8 @@ TEST(XmlCharacters, EveryCodePointOfTheBmpInTextureNamesGivesAWellFormedDocument
     kw::CrossingInputs in = kwtest::startUp();
     in.TexturFileName = all;
     in.RandEnabled = true;
-    in.RandTexFileName = "\xEF\xBF\xBE|\xEF\xBF\xBF|\xED\xA0\x80|\xED\xBF\xBF"; // U+FFFE U+FFFF lone surrogates
+    in.RandTexFileName =
+        "\xEF\xBF\xBE|\xEF\xBF\xBF|\xED\xA0\x80|\xED\xBF\xBF"; // U+FFFE U+FFFF lone surrogates
     in.i3dFileName = dir.file("alle.i3d");
     kw::RunLog log;
     ASSERT_EQ(kw::GenerationRun(in, log), kw::RunEnd::Completed);

@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <sys/stat.h>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -82,7 +82,8 @@ TEST(IniFile, SaveGivesTheBytesOfTheSameWritesOneByOne) {
             const kw::IniFile reread(one);
             for (const Write &w : writes)
                 for (const char *key : {"a", "k", "b", "new", "c"})
-                    ASSERT_EQ(file.readString(w.section, key, "<d>"), reread.readString(w.section, key, "<d>"))
+                    ASSERT_EQ(file.readString(w.section, key, "<d>"),
+                              reread.readString(w.section, key, "<d>"))
                         << "start " << s << ", seed " << seed << ", " << w.section << "/" << key;
             ++compared;
         }
@@ -147,8 +148,7 @@ TEST(IniFile, ParallelSavesLeaveOneCompleteSaveAndLoadsSeeWholeFiles) {
         std::thread reader([&] {
             while (!stop) {
                 const kw::IniFile f(path);
-                if (!f.wasRead())
-                    continue;
+                if (!f.wasRead()) continue;
                 const std::string first = f.readString("S1", "k0", "?");
                 for (int k = 1; k < kKeys; ++k)
                     if (f.readString("S" + std::to_string(k % 7), "k" + std::to_string(k), "?") != first)
@@ -161,8 +161,8 @@ TEST(IniFile, ParallelSavesLeaveOneCompleteSaveAndLoadsSeeWholeFiles) {
             writers.emplace_back([&, w] {
                 kw::IniFile f(path);
                 for (int k = 0; k < kKeys; ++k)
-                    f.writeString("S" + std::to_string(k % 7 == 0 && k == 0 ? 1 : k % 7), "k" + std::to_string(k),
-                                  std::to_string(w));
+                    f.writeString("S" + std::to_string(k % 7 == 0 && k == 0 ? 1 : k % 7),
+                                  "k" + std::to_string(k), std::to_string(w));
                 f.save();
             });
         }

@@ -25,8 +25,7 @@ inline ChildEnd waitBounded(pid_t pid, std::chrono::milliseconds limit) {
     int status = 0;
     for (;;) {
         const pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid)
-            break;
+        if (r == pid) break;
         if (std::chrono::steady_clock::now() > deadline) {
             ::kill(-pid, SIGKILL); // its process group, when it leads one
             ::kill(pid, SIGKILL);
