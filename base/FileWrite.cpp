@@ -121,6 +121,8 @@ struct Target {
     enum class Kind { Replace, Direct, OwnDescriptor } kind = Kind::Replace;
     std::string path;
     int descriptor = -1;
+    bool exists = false; // for Replace: a regular file is there, described by st
+    struct stat st {};
 };
 
 // Follows symbolic links so that the link itself survives and its target is replaced. A link
@@ -148,8 +150,27 @@ Target resolveTarget(const std::string &requested) {
     throw IoError(ELOOP);
 }
 
+// What a resolved name to be replaced stands for: nothing yet or a regular file (replaced),
+// a folder (refused), anything else (written directly).
+Target inspectTarget(Target target) {
+    if (target.kind != Target::Kind::Replace) return target;
+    if (target.path.back() == '/') throw IoError(EISDIR);
+    target.exists = ::stat(target.path.c_str(), &target.st) == 0;
+    if (!target.exists && errno != ENOENT) throw IoError(errno);
+    if (target.exists && S_ISDIR(target.st.st_mode)) throw IoError(EISDIR);
+    if (target.exists && !S_ISREG(target.st.st_mode)) target.kind = Target::Kind::Direct;
+    return target;
+}
+
 bool writeProtected(const struct stat &st) {
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+void requireWritableFolder(const std::string &folder) {
+    struct stat dir {};
+    if (::stat(folder.c_str(), &dir) != 0) throw IoError(errno);
+    if (!S_ISDIR(dir.st_mode)) throw IoError(ENOTDIR);
+    if (writeProtected(dir)) throw IoError(EACCES);
 }
 
 // --- temporary file names ----------------------------------------------------------------------
@@ -237,36 +258,23 @@ void flushFolder(const std::string &folder) {
 FileReplacement::FileReplacement(const std::string &requested, Durability durability)
     : durability_(durability) {
     if (requested.empty()) throw IoError(EINVAL);
-    const Target target = resolveTarget(requested);
+    const Target target = inspectTarget(resolveTarget(requested));
     target_ = target.path;
-    if (target.kind == Target::Kind::OwnDescriptor) {
+    switch (target.kind) {
+    case Target::Kind::OwnDescriptor:
         useOwnDescriptor(target.descriptor);
         return;
-    }
-    if (target.kind == Target::Kind::Direct) {
+    case Target::Kind::Direct:
         openDirectly(target_);
         return;
+    case Target::Kind::Replace:
+        break;
     }
-    if (target_.back() == '/') throw IoError(EISDIR);
-
-    struct stat st {};
-    const bool exists = ::stat(target_.c_str(), &st) == 0;
-    if (!exists && errno != ENOENT) throw IoError(errno);
-    if (exists && S_ISDIR(st.st_mode)) throw IoError(EISDIR);
-    if (exists && !S_ISREG(st.st_mode)) {
-        openDirectly(target_);
-        return;
-    }
-    if (exists && writeProtected(st)) throw IoError(EACCES);
-
+    if (target.exists && writeProtected(target.st)) throw IoError(EACCES);
     const std::string folder = folderOf(target_);
-    struct stat dir {};
-    if (::stat(folder.c_str(), &dir) != 0) throw IoError(errno);
-    if (!S_ISDIR(dir.st_mode)) throw IoError(ENOTDIR);
-    if (writeProtected(dir)) throw IoError(EACCES);
-
+    requireWritableFolder(folder);
     createTemporary(folder, nameOf(target_));
-    keepOwnerAndMode(exists, st.st_uid, st.st_gid, st.st_mode & 07777);
+    keepOwnerAndMode(target.exists, target.st.st_uid, target.st.st_gid, target.st.st_mode & 07777);
 }
 
 // No waiting for a reader at the opening; once open, writes wait as they would for any pipe.
