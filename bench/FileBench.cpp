@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -44,12 +43,6 @@ std::string benchPath(const char *name) {
     return diskFolder() + "/knotenwerk_bench_" + std::to_string(::getpid()) + "_" + name;
 }
 
-double maxRssMb() {
-    rusage ru{};
-    ::getrusage(RUSAGE_SELF, &ru);
-    return static_cast<double>(ru.ru_maxrss) / 1024.0;
-}
-
 // A saved parameter set with 10 MB of filler inside the section read most: empty lines (the
 // file of the report that took minutes), or key lines that are never asked for.
 std::string parameterFile(bool keyLines) {
@@ -72,7 +65,6 @@ void loadParameterFile(benchmark::State &state, bool keyLines) {
     platform.file = path;
     kw::TForm1 form(platform);
     form.handle([&] { form.FormCreate(false); });
-    const double rssBefore = maxRssMb();
     for (auto _ : state) {
         if (!form.handle([&] { form.bbnLoadParaClick(); }) || form.edtR1Winkel.text != "5") {
             state.SkipWithError("load failed");
@@ -82,7 +74,6 @@ void loadParameterFile(benchmark::State &state, bool keyLines) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(bytes.size()));
     state.counters["file_MB"] = static_cast<double>(bytes.size()) / (1 << 20);
-    state.counters["peak_rss_growth_MB"] = maxRssMb() - rssBefore;
     ::unlink(path.c_str());
 }
 
