@@ -4,6 +4,8 @@
 
 #include "tests/support/Bounded.h"
 
+#include <cstdint>
+#include <functional>
 #include <new>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -129,6 +131,42 @@ TEST(FileFaults, SettingsCloseReplacesTheFileOnce) {
         const std::vector<std::string> events =
             eventsDuring(dir.path(), "Knotenwerk.ini", [&] { EXPECT_TRUE(w.form.FormCloseQuery()); });
         EXPECT_EQ(events, std::vector<std::string>{"renamed"}) << "close " << close;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Ten megabytes of junk of several kinds: each loads or ends with one message, quickly.
+TEST(FileFaults, TenMegabytesOfJunkLoadOrGiveAMessage) {
+    TempFolder dir;
+    std::uint32_t state = 2024;
+    const auto next = [&] { return state = state * 1103515245u + 12345u; };
+    const std::vector<std::function<std::string()>> pieces = {
+        [&] { return std::string(1, static_cast<char>(next() >> 24)); },
+        [&] { return std::string("\n"); },
+        [&] { return std::string("[a]\r\n"); },
+        [&] { return "Breite" + std::to_string(next() % 13) + "=" + std::to_string(next() % 1000) + "\n"; },
+        [&] { return std::string("[Rand_Geo]\nWinkel1=x\n"); },
+    };
+    for (std::size_t kind = 0; kind < pieces.size(); ++kind) {
+        SCOPED_TRACE(kind);
+        std::string junk;
+        while (junk.size() < (10u << 20))
+            junk += (next() >> 28) == 0 ? pieces[(next() >> 20) % pieces.size()]() : pieces[kind]();
+        const std::string path = dir.file("junk" + std::to_string(kind) + ".ini");
+        writeBytes(path, junk);
+        Window w(dir.path());
+        w.platform.openAnswers.push_back(path);
+        const bool loaded = w.form.handle([&] { w.form.bbnLoadParaClick(); });
+        if (loaded) {
+            EXPECT_TRUE(w.platform.errors.empty());
+            EXPECT_EQ(w.form.lblParameter.caption, "junk" + std::to_string(kind) + ".ini");
+        } else {
+            ASSERT_EQ(w.platform.errors.size(), 1u);
+            EXPECT_EQ(w.platform.errors[0].back(), '.');
+        }
     }
 }
 
