@@ -4,6 +4,8 @@
 #include "base/Errors.h"
 #include "base/Numbers.h"
 
+#include <new>
+
 namespace kw {
 
 TForm1::TForm1(Platform &platform) : platform_(platform) {
@@ -88,6 +90,8 @@ bool TForm1::handle(const std::function<void()> &handler) {
     try {
         handler();
         return true;
+    } catch (const std::bad_alloc &) {
+        platform_.errorBox(std::string(kMsgOutOfMemory) + ".");
     } catch (const std::exception &e) {
         platform_.errorBox(std::string(e.what()) + ".");
     }

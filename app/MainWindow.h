@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,8 @@ class TForm1 {
     explicit TForm1(Platform &platform);
 
     // The event boundary: runs `handler`, shows a kw::Error (or any other exception) in the
-    // error box with a full stop. Returns false when an error was shown.
+    // error box with a full stop; memory running out shows kMsgOutOfMemory. Returns false
+    // when an error was shown.
     bool handle(const std::function<void()> &handler);
 
     // --- window -------------------------------------------------------------------------
@@ -159,8 +161,9 @@ class TForm1 {
 
     // Branch 4, 5 or 6 switched on or off: its panel and the closing angle follow.
     void branchSwitched(Control &panel, const CheckBox &sender);
-    // "Knotenwerk.ini" in the working directory of this moment.
-    std::string settingsPath();
+    // "Knotenwerk.ini" in the working directory of this moment; nothing when the working
+    // directory cannot be determined (it has been deleted).
+    std::optional<std::string> settingsPath();
     // The spin edit's upper bound, its visibility and the group caption after nSegments
     // changed.
     void showSegmentCount();

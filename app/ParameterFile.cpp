@@ -1,5 +1,6 @@
 // Parameter sets: the window's inputs written to and read from an INI file of the user's
-// choice, key by key, straight between the controls and the file.
+// choice, key by key, straight between the controls and the file as read once; a save puts
+// all keys in place with one replacement of the file.
 #include "app/FileNames.h"
 #include "app/MainWindow.h"
 
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 namespace kw {
 
@@ -22,18 +22,9 @@ std::string numbered(const char *key, int n) {
 
 // The current key if the file has it, else the older key, else the default: the reader hands
 // back its default for an absent key, so the older value serves as the current key's default.
-std::string readWithFallback(const IniStore &ini, const char *section, const char *olderSection,
+std::string readWithFallback(const IniFile &ini, const char *section, const char *olderSection,
                              const std::string &key, const char *defaultValue) {
     return ini.readString(section, key, ini.readString(olderSection, key, defaultValue));
-}
-
-// The INI reader takes a file it cannot open for an empty one; loading that would silently
-// replace every input by its default.
-void requireReadable(const std::string &path) {
-    std::error_code ec;
-    std::ifstream in;
-    if (!std::filesystem::is_directory(path, ec)) in.open(path, std::ios::binary);
-    if (!in.is_open()) throw Error("Aus " + path + " kann nicht gelesen werden");
 }
 
 } // namespace
@@ -44,8 +35,9 @@ void TForm1::bbnSaveParaClick() {
     dlg.defaultExt = "ini";
     dlg.fileName = "Parameter.ini";
     const std::optional<std::string> chosen = platform_.saveDialog(dlg);
-    if (!chosen) return;
-    IniStore ini(*chosen);
+    if (!chosen)
+        return;
+    IniFile ini(*chosen);
     const char sep = platform_.decimalSeparator();
 
     for (int j = 1; j <= 6; ++j)
@@ -86,6 +78,7 @@ void TForm1::bbnSaveParaClick() {
         ini.writeString("Rand_Textur", numbered("Ende", n), readableGeneral(s.Ende, sep));
     }
     ini.writeString("Preferences", "minWinkel", readableGeneral(minWinkel, sep));
+    ini.save();
 
     // Only a save that reached its end may claim so; a failed one has shown its error and
     // leaves the labels naming whatever they named before.
@@ -107,10 +100,13 @@ void TForm1::bbnLoadParaClick() {
 // here runs its reaction when its state changes; an error stops the load where it occurs
 // and keeps what was set before.
 void TForm1::loadParameters(const std::string &path) {
-    requireReadable(path);
+    const IniFile ini(path);
+    // The INI reader takes a file it cannot read for an empty one; loading that would
+    // silently replace every input by its default.
+    if (!ini.wasRead())
+        throw Error("Aus " + path + " kann nicht gelesen werden");
     lblParameter1.caption = "Parameter geladen aus";
     lblParameter.caption = bareFileName(path);
-    const IniStore ini(path);
     const char sep = platform_.decimalSeparator();
 
     for (int j = 1; j <= 6; ++j)

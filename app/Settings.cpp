@@ -6,22 +6,28 @@
 #include "base/Numbers.h"
 #include "persist/IniStore.h"
 
+#include <optional>
+
 namespace kw {
 
 namespace {
+constexpr const char *kSettingsFileName = "Knotenwerk.ini";
 constexpr const char *kQuestionCloseAnyway =
     "Die Einstellungen konnten nicht gespeichert werden. Knotenwerk trotzdem beenden?";
 } // namespace
 
-std::string TForm1::settingsPath() {
-    return platform_.currentDirectory() + "/Knotenwerk.ini";
+std::optional<std::string> TForm1::settingsPath() {
+    const std::string folder = platform_.currentDirectory();
+    if (folder.empty())
+        return std::nullopt;
+    return folder + "/" + kSettingsFileName;
 }
 
 void TForm1::FormCreate(bool withSettings) {
     nSegments = 1;
     shownSegment = 1;
     setMinWinkel(StrToFloatLocal(CrossingInputs{}.minWinkel, '.'));
-    const std::string path = settingsPath();
+    const std::optional<std::string> path = settingsPath();
 
     // The layout has "Rand erzeugen" unchecked already, so the reaction is run by hand; the
     // other two boxes change state here and run theirs once more for the same result.
@@ -36,8 +42,9 @@ void TForm1::FormCreate(bool withSettings) {
 
     Top = 1;
     Left = 1;
-    if (withSettings) {
-        const IniStore settings(path);
+    // Without a working folder there is no settings file to look for.
+    if (withSettings && path) {
+        const IniFile settings(*path);
         if (settings.fileExists()) {
             setMinWinkel(StrToFloatLocal(settings.readString("Preferences", "minWinkel", "5"),
                                          platform_.decimalSeparator()));
@@ -50,11 +57,15 @@ void TForm1::FormCreate(bool withSettings) {
 
 bool TForm1::FormCloseQuery() {
     const bool written = handle([this] {
-        IniStore settings(settingsPath());
-        settings.writeString("Preferences", "minWinkel",
-                             readableGeneral(minWinkel, platform_.decimalSeparator()));
+        const std::optional<std::string> path = settingsPath();
+        // A working folder that has gone away leaves no place for the file.
+        if (!path)
+            throw Error(std::string("In ") + kSettingsFileName + " kann nicht geschrieben werden");
+        IniFile settings(*path);
+        settings.writeString("Preferences", "minWinkel", readableGeneral(minWinkel, platform_.decimalSeparator()));
         settings.writeInteger("Preferences", "ScreenPos_Top", Top);
         settings.writeInteger("Preferences", "ScreenPos_Left", Left);
+        settings.save();
     });
     // A settings file that cannot be written must not trap the user in the program: the
     // error box has named the file, and the user decides whether to leave anyway.

@@ -29,5 +29,6 @@ std::string ioErrorMessage(int code);
 inline constexpr const char *kMsgDivByZero = "Gleitkommadivision durch Null";
 inline constexpr const char *kMsgInvalidOp = "Ungültige Gleitkommaoperation";
 inline constexpr const char *kMsgOverflow = "Gleitkommaüberlauf";
+inline constexpr const char *kMsgOutOfMemory = "Zu wenig Arbeitsspeicher";
 
 } // namespace kw

@@ -2,152 +2,406 @@
 
 #include "base/Errors.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
 namespace kw {
 namespace {
 
-void writeAll(int fd, std::string_view bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw IoError(errno);
+constexpr long kProcSuperMagic = 0x9fa0;
+const int kCleanupSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+// --- temporary files the signal handlers remove --------------------------------------------
+
+// A fixed table that a signal handler may read: a slot is free (0), being filled (1), holds a
+// path (2) or has been taken by a handler (3). A replacement beyond the table's size is not
+// listed; its file is then left to the next run's clean-up.
+struct TemporarySlot {
+    std::atomic<int> state{0};
+    char path[PATH_MAX];
+};
+TemporarySlot g_temporaries[16];
+
+int listTemporary(const std::string &path) {
+    if (path.size() >= PATH_MAX) return -1;
+    for (int i = 0; i < 16; ++i) {
+        int expected = 0;
+        if (g_temporaries[i].state.compare_exchange_strong(expected, 1)) {
+            std::memcpy(g_temporaries[i].path, path.c_str(), path.size() + 1);
+            g_temporaries[i].state.store(2);
+            return i;
         }
-        if (n == 0)
-            throw IoError(0);
-        done += static_cast<std::size_t>(n);
     }
+    return -1;
 }
 
-// Follows symbolic links so that the link itself survives and its target is replaced.
-std::string resolveLinks(const std::string &path) {
-    std::string current = path;
+void unlistTemporary(int slot) {
+    if (slot < 0) return;
+    int expected = 2;
+    g_temporaries[slot].state.compare_exchange_strong(expected, 0);
+}
+
+extern "C" void removeTemporariesAndDie(int sig) {
+    const int savedErrno = errno;
+    for (TemporarySlot &slot : g_temporaries) {
+        int expected = 2;
+        if (slot.state.compare_exchange_strong(expected, 3)) ::unlink(slot.path);
+    }
+    errno = savedErrno;
+    // The handler was installed with SA_RESETHAND: this ends the process by the signal.
+    ::raise(sig);
+}
+
+// Holds the clean-up signals back while a temporary file changes its name or goes away, so
+// that a handler never removes a name that already stands for something else.
+class CleanupSignalsHeld {
+  public:
+    CleanupSignalsHeld() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int sig : kCleanupSignals)
+            sigaddset(&set, sig);
+        ::pthread_sigmask(SIG_BLOCK, &set, &old_);
+    }
+    ~CleanupSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+
+  private:
+    sigset_t old_;
+};
+
+// --- paths -------------------------------------------------------------------------------------
+
+std::string folderOf(const std::string &path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string nameOf(const std::string &path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool onProcFileSystem(const std::string &folder) {
+    struct statfs fs {};
+    return ::statfs(folder.c_str(), &fs) == 0 && static_cast<long>(fs.f_type) == kProcSuperMagic;
+}
+
+// The descriptor number when `link` (a link in /proc) is one of this process's own open
+// descriptors, else -1.
+int ownDescriptorOf(const std::string &link) {
+    char *real = ::realpath(folderOf(link).c_str(), nullptr);
+    if (real == nullptr) return -1;
+    const std::string folder = real;
+    std::free(real);
+    const std::string self = "/proc/" + std::to_string(::getpid());
+    const bool ours = folder == self + "/fd" || (folder.rfind(self + "/task/", 0) == 0 && folder.size() > 3 &&
+                                                 folder.compare(folder.size() - 3, 3, "/fd") == 0);
+    const std::string name = nameOf(link);
+    if (!ours || name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return std::atoi(name.c_str());
+}
+
+struct Target {
+    enum class Kind { Replace, Direct, OwnDescriptor } kind = Kind::Replace;
+    std::string path;
+    int descriptor = -1;
+    bool exists = false; // for Replace: a regular file is there, described by st
+    struct stat st {};
+};
+
+// Follows symbolic links so that the link itself survives and its target is replaced. A link
+// in /proc stands for an open file, not for a name in a folder: it is written as it is.
+Target resolveTarget(const std::string &requested) {
+    std::string current = requested;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st {};
         if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return current;
+            return {Target::Kind::Replace, current};
+        if (onProcFileSystem(folderOf(current))) {
+            const int fd = ownDescriptorOf(current);
+            return {fd >= 0 ? Target::Kind::OwnDescriptor : Target::Kind::Direct, current, fd};
+        }
         std::vector<char> buf(PATH_MAX + 1);
         const ssize_t n = ::readlink(current.c_str(), buf.data(), buf.size() - 1);
-        if (n < 0)
-            throw IoError(errno);
+        if (n < 0) throw IoError(errno);
         std::string target(buf.data(), static_cast<std::size_t>(n));
         if (!target.empty() && target[0] != '/') {
             const auto slash = current.rfind('/');
-            if (slash != std::string::npos)
-                target = current.substr(0, slash + 1) + target;
+            if (slash != std::string::npos) target = current.substr(0, slash + 1) + target;
         }
         current = target;
     }
     throw IoError(ELOOP);
 }
 
-std::string folderOf(const std::string &path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
+// What a resolved name to be replaced stands for: nothing yet or a regular file (replaced),
+// a folder (refused), anything else (written directly).
+Target inspectTarget(Target target) {
+    if (target.kind != Target::Kind::Replace) return target;
+    if (target.path.back() == '/') throw IoError(EISDIR);
+    target.exists = ::stat(target.path.c_str(), &target.st) == 0;
+    if (!target.exists && errno != ENOENT) throw IoError(errno);
+    if (target.exists && S_ISDIR(target.st.st_mode)) throw IoError(EISDIR);
+    if (target.exists && !S_ISREG(target.st.st_mode)) target.kind = Target::Kind::Direct;
+    return target;
 }
 
-bool writeProtected(const struct stat &st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+bool writeProtected(const struct stat &st) {
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+void requireWritableFolder(const std::string &folder) {
+    struct stat dir {};
+    if (::stat(folder.c_str(), &dir) != 0) throw IoError(errno);
+    if (!S_ISDIR(dir.st_mode)) throw IoError(ENOTDIR);
+    if (writeProtected(dir)) throw IoError(EACCES);
+}
+
+// --- temporary file names ----------------------------------------------------------------------
+
+std::string temporaryStem(const std::string &name) {
+    return name.size() > NAME_MAX - 8 ? ".knotenwerk." : "." + name + ".";
+}
+
+bool isTemporaryOf(const char *entry, const std::string &stem) {
+    const std::size_t len = std::strlen(entry);
+    if (len != stem.size() + 6 || std::strncmp(entry, stem.c_str(), stem.size()) != 0) return false;
+    for (std::size_t i = stem.size(); i < len; ++i) {
+        const char c = entry[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+// A temporary file whose lock nobody holds was left by a process that has died: every
+// living replacement holds the lock on its file from creation to the end.
+void removeIfAbandoned(int dir, const char *entry) {
+    const int fd = ::openat(dir, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return;
+    struct stat held {
+    }, named{};
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(dir, entry, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino)
+        ::unlinkat(dir, entry, 0);
+    ::close(fd);
+}
+
+void removeAbandonedTemporaries(const std::string &folder, const std::string &stem) {
+    DIR *dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (const dirent *e = ::readdir(dir)) {
+        if (isTemporaryOf(e->d_name, stem)) removeIfAbandoned(::dirfd(dir), e->d_name);
+    }
+    ::closedir(dir);
+}
+
+// Six letters or digits, as mkstemp would choose them, different in every call and process.
+std::string randomSuffix() {
+    static std::atomic<unsigned long long> counter{0};
+    const auto now =
+        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    unsigned long long x =
+        now ^ (static_cast<unsigned long long>(::getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15ull);
+    x ^= x >> 31;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 29;
+    static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string s(6, 'x');
+    for (char &c : s) {
+        c = kAlphabet[x % 62];
+        x /= 62;
+    }
+    return s;
+}
+
+void writeAll(int fd, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw IoError(errno);
+        }
+        if (n == 0) throw IoError(0);
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// Makes a rename in `folder` last through a power loss. Best effort: the rename has happened
+// either way, and a folder that cannot be flushed keeps the old file or the new one.
+void flushFolder(const std::string &folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
 
 } // namespace
 
-FileReplacement::FileReplacement(const std::string &requested) {
-    if (requested.empty())
-        throw IoError(EINVAL);
-    target_ = resolveLinks(requested);
-    if (target_.back() == '/')
-        throw IoError(EISDIR);
-
-    struct stat target {};
-    const bool exists = ::stat(target_.c_str(), &target) == 0;
-    if (!exists && errno != ENOENT)
-        throw IoError(errno);
-
-    if (exists && !S_ISREG(target.st_mode)) {
-        if (S_ISDIR(target.st_mode))
-            throw IoError(EISDIR);
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd_ < 0)
-            throw IoError(errno);
+FileReplacement::FileReplacement(const std::string &requested, Durability durability)
+    : durability_(durability) {
+    if (requested.empty()) throw IoError(EINVAL);
+    const Target target = inspectTarget(resolveTarget(requested));
+    target_ = target.path;
+    switch (target.kind) {
+    case Target::Kind::OwnDescriptor:
+        useOwnDescriptor(target.descriptor);
         return;
+    case Target::Kind::Direct:
+        openDirectly(target_);
+        return;
+    case Target::Kind::Replace:
+        break;
     }
-    if (exists && writeProtected(target))
-        throw IoError(EACCES);
-
+    if (target.exists && writeProtected(target.st)) throw IoError(EACCES);
     const std::string folder = folderOf(target_);
-    struct stat dir {};
-    if (::stat(folder.c_str(), &dir) != 0)
-        throw IoError(errno);
-    if (!S_ISDIR(dir.st_mode))
-        throw IoError(ENOTDIR);
-    if (writeProtected(dir))
-        throw IoError(EACCES);
+    requireWritableFolder(folder);
+    createTemporary(folder, nameOf(target_));
+    keepOwnerAndMode(target.exists, target.st.st_uid, target.st.st_gid, target.st.st_mode & 07777);
+}
 
-    const auto slash = target_.rfind('/');
-    const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-    const std::string prefix = folder == "/" ? std::string("/") : folder + "/";
-    std::string tmpl = name.size() > NAME_MAX - 8 ? prefix + ".knotenwerk.XXXXXX" : prefix + "." + name + ".XXXXXX";
-    std::vector<char> tmpName(tmpl.begin(), tmpl.end());
-    tmpName.push_back('\0');
-    fd_ = ::mkostemp(tmpName.data(), O_CLOEXEC);
-    if (fd_ < 0)
-        throw IoError(errno);
-    tmpPath_ = tmpName.data();
-
-    mode_t mode;
-    if (exists) {
-        mode = target.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(fd_, mode) != 0) {
+// No waiting for a reader at the opening; once open, writes wait as they would for any pipe.
+void FileReplacement::openDirectly(const std::string &path) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) throw IoError(errno);
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         const int err = errno;
         ::close(fd_);
         fd_ = -1;
-        ::unlink(tmpPath_.c_str());
         throw IoError(err);
     }
 }
 
-FileReplacement::~FileReplacement() {
-    if (fd_ >= 0)
-        ::close(fd_);
-    if (!tmpPath_.empty())
-        ::unlink(tmpPath_.c_str());
+// Writing through a copy of the descriptor shares its position, so that what the process
+// writes there before and after stays in order.
+void FileReplacement::useOwnDescriptor(int fd) {
+    fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (fd_ < 0) throw IoError(errno);
 }
 
-void FileReplacement::write(std::string_view bytes) { writeAll(fd_, bytes); }
+void FileReplacement::createTemporary(const std::string &folder, const std::string &name) {
+    const std::string stem = temporaryStem(name);
+    removeAbandonedTemporaries(folder, stem);
+    const std::string prefix = (folder == "/" ? std::string("/") : folder + "/") + stem;
+    // Created with mode 0666 so that the system applies the umask (and a folder's default
+    // ACL) as to any new file. Another run's clean-up may take a fresh file in the moment
+    // before it is locked; then the name no longer stands for this file and a new one is made.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string path = prefix + randomSuffix();
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            throw IoError(errno);
+        }
+        struct stat held {
+        }, named{};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
+            ::lstat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+            held.st_dev == named.st_dev) {
+            fd_ = fd;
+            tmpPath_ = path;
+            signalSlot_ = listTemporary(tmpPath_);
+            return;
+        }
+        ::close(fd);
+    }
+    throw IoError(EEXIST);
+}
+
+// Owner and group first: changing them clears the set-user-ID and set-group-ID bits, which
+// the mode then brings back. A process that may not give the file away keeps what it may.
+// A new file keeps the mode it was created with.
+void FileReplacement::keepOwnerAndMode(bool exists, unsigned ownerUid, unsigned ownerGid, unsigned mode) {
+    if (!exists) return;
+    if (::fchown(fd_, ownerUid, ownerGid) != 0 && ::fchown(fd_, static_cast<uid_t>(-1), ownerGid) != 0) {
+        // Neither owner nor group can be kept: the file becomes the process's like a new one.
+    }
+    if (::fchmod(fd_, mode) != 0) {
+        const int err = errno;
+        discardTemporary();
+        throw IoError(err);
+    }
+}
+
+void FileReplacement::discardTemporary() {
+    CleanupSignalsHeld held;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!tmpPath_.empty()) ::unlink(tmpPath_.c_str());
+    tmpPath_.clear();
+    unlistTemporary(signalSlot_);
+    signalSlot_ = -1;
+}
+
+FileReplacement::~FileReplacement() {
+    discardTemporary();
+}
+
+void FileReplacement::write(std::string_view bytes) {
+    writeAll(fd_, bytes);
+}
 
 void FileReplacement::commit() {
+    if (tmpPath_.empty()) {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) throw IoError(errno);
+        return;
+    }
+    // The file stays open, and so locked, until it has its final name.
+    if (durability_ == Durability::ToDisk && ::fsync(fd_) != 0) throw IoError(errno);
+    {
+        CleanupSignalsHeld held;
+        if (::rename(tmpPath_.c_str(), target_.c_str()) != 0) throw IoError(errno);
+        tmpPath_.clear();
+        unlistTemporary(signalSlot_);
+        signalSlot_ = -1;
+    }
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0)
-        throw IoError(errno);
-    if (tmpPath_.empty())
-        return;
-    if (::rename(tmpPath_.c_str(), target_.c_str()) != 0)
-        throw IoError(errno);
-    tmpPath_.clear();
+    ::close(fd);
+    if (durability_ == Durability::ToDisk) flushFolder(folderOf(target_));
 }
 
-void replaceFileContents(const std::string &path, std::string_view bytes) {
-    FileReplacement file(path);
+void replaceFileContents(const std::string &path, std::string_view bytes, Durability durability) {
+    FileReplacement file(path, durability);
     file.write(bytes);
     file.commit();
+}
+
+void writeStandardOutput(std::string_view bytes) {
+    writeAll(STDOUT_FILENO, bytes);
+}
+
+void prepareProcessForFileReplacement() {
+    std::signal(SIGPIPE, SIG_IGN);
+    for (int sig : kCleanupSignals) {
+        struct sigaction old {};
+        if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+        struct sigaction act {};
+        act.sa_handler = removeTemporariesAndDie;
+        sigemptyset(&act.sa_mask);
+        act.sa_flags = SA_RESETHAND;
+        ::sigaction(sig, &act, nullptr);
+    }
 }
 
 } // namespace kw

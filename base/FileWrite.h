@@ -6,20 +6,34 @@
 
 namespace kw {
 
+// Whether a replacement waits until its bytes are on the disk before it puts them in place.
+// Unflushed is for measuring what the flush costs and for files nobody needs after a power
+// loss; the program itself always flushes.
+enum class Durability { ToDisk, Unflushed };
+
 // A replacement of one file's contents, in three steps: the constructor prepares the
 // target (and fails as opening it would), write() adds bytes, commit() puts them in place.
 // - A regular file (or a missing one) is replaced atomically: the bytes go to a temporary
-//   file beside it, which is renamed over the target only by commit(); an existing file
-//   keeps its permissions; a symbolic link keeps pointing at its target, which is the file
-//   replaced.
-// - An existing target that is not a regular file (a device, a pipe) is written directly.
+//   file beside it, flushed to the disk, which commit() renames over the target and then
+//   flushes the folder, so that after a power loss the old or the new file is there. The new
+//   file keeps the old one's owner and group where the process may set them, and its mode.
+//   A symbolic link keeps pointing at its target, which is the file replaced. A file with
+//   several hard links is replaced like any other: the other names keep the old contents.
+// - An existing target that is not a regular file (a device, a FIFO, a socket) is written
+//   directly, and so is every name that /proc hands out for an open file (/dev/stdout,
+//   /proc/self/fd/N and links to them): one of this process's own descriptors is written
+//   through that descriptor, at its position. Nothing waits at the opening: a FIFO without a
+//   reader fails with ENXIO; once a reader is there, writes wait for it as usual.
 // - A target or folder without any write permission bit counts as write-protected, also
 //   for the superuser, like a read-only file on other systems.
+// - Temporary files are named ".<name>.XXXXXX" beside the target (".knotenwerk.XXXXXX" for
+//   very long names) and locked while in use; preparing a replacement removes such files
+//   in the target's folder that no living process holds any more.
 // Every failure throws IoError with the system's error number (0 for a short write).
 // Destroying an uncommitted replacement removes the temporary file; the target is unchanged.
 class FileReplacement {
   public:
-    explicit FileReplacement(const std::string &path);
+    explicit FileReplacement(const std::string &path, Durability durability = Durability::ToDisk);
     ~FileReplacement();
     FileReplacement(const FileReplacement &) = delete;
     FileReplacement &operator=(const FileReplacement &) = delete;
@@ -28,12 +42,31 @@ class FileReplacement {
     void commit();
 
   private:
+    void openDirectly(const std::string &path);
+    void useOwnDescriptor(int fd);
+    void createTemporary(const std::string &folder, const std::string &name);
+    void keepOwnerAndMode(bool exists, unsigned ownerUid, unsigned ownerGid, unsigned mode);
+    void discardTemporary();
+
     std::string target_;
     std::string tmpPath_; // empty when the target is written directly
     int fd_ = -1;
+    int signalSlot_ = -1; // where the signal handlers find tmpPath_
+    Durability durability_;
 };
 
 // The whole replacement in one call.
-void replaceFileContents(const std::string &path, std::string_view bytes);
+void replaceFileContents(const std::string &path, std::string_view bytes,
+                         Durability durability = Durability::ToDisk);
+
+// Writes all of `bytes` to the process's standard output, waiting while a pipe is full;
+// throws IoError with the system's error number when they cannot all be written.
+void writeStandardOutput(std::string_view bytes);
+
+// For a program's main(), once: a write to a pipe whose reader has gone fails with EPIPE
+// instead of ending the process (SIGPIPE is ignored), and SIGTERM, SIGHUP and SIGINT first
+// remove the temporary files of replacements in progress and then end the process as they
+// would have. A signal the process was started ignoring (nohup) stays ignored.
+void prepareProcessForFileReplacement();
 
 } // namespace kw

@@ -30,6 +30,11 @@ std::string utf8ToLatin1(std::string_view utf8) {
     return out;
 }
 
+bool xmlCanCarry(char32_t cp) {
+    return cp == '\t' || cp == '\n' || cp == '\r' || (cp >= 0x20 && cp <= 0xD7FF) ||
+           (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
+}
+
 std::string xmlAttributeLatin1(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
@@ -48,8 +53,7 @@ std::string xmlAttributeLatin1(std::string_view utf8) {
             out += "&quot;";
             break;
         default:
-            // XML cannot carry the other control characters at all, not even as references.
-            if (cp < 0x20 && cp != '\t' && cp != '\n' && cp != '\r')
+            if (!xmlCanCarry(cp))
                 out += '?';
             else if (cp > 0xFF || cp == '\n' || cp == '\r')
                 out += "&#" + std::to_string(static_cast<unsigned long>(cp)) + ';';

@@ -26,7 +26,8 @@ template <class F> void forEachCodePoint(std::string_view s, F &&out) {
             ok = (b >> 6) == 2;
             cp = (cp << 6) | (b & 0x3F);
         }
-        if (ok && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))))
+        if (ok && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) ||
+                   (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))))
             ok = false;
         if (!ok) {
             out(static_cast<char32_t>(b0));
@@ -42,8 +43,14 @@ template <class F> void forEachCodePoint(std::string_view s, F &&out) {
 // Callers that must not change text check fitsLatin1 first.
 std::string utf8ToLatin1(std::string_view utf8);
 
+// True for the characters an XML 1.0 document may contain (its production Char): tab, line
+// feed, carriage return, U+0020..U+D7FF, U+E000..U+FFFD, U+10000..U+10FFFF. Control
+// characters, surrogates, U+FFFE and U+FFFF cannot appear, not even as references.
+bool xmlCanCarry(char32_t cp);
+
 // The text as the value of an XML attribute in an ISO-8859-1 document: & < > " escaped,
-// characters outside ISO-8859-1 as numeric character references.
+// characters outside ISO-8859-1 as numeric character references, every character that XML
+// cannot carry as '?', so that the document is well-formed whatever the text holds.
 std::string xmlAttributeLatin1(std::string_view utf8);
 
 } // namespace kw

@@ -1,12 +1,17 @@
 // knotenwerk-cli: the window driven without a screen. Start-up without the settings file,
 // optionally "Load Parameter" with the file from the command line, the options, "i3d-File"
 // and one press of "Go"; the memo goes to stdout, what a message box would show to stderr.
+// Every failure ends with its message on stderr and exit status 1, also one of writing the
+// report and running out of memory.
 #include "cli/CliPlatform.h"
 #include "cli/Options.h"
 
 #include "app/MainWindow.h"
+#include "base/Errors.h"
+#include "base/FileWrite.h"
 
 #include <iostream>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +23,7 @@ void printErrors(const kw::CliPlatform &platform) {
         std::cerr << e << '\n';
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
+int run(int argc, char **argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const kw::CliCommandLine commandLine = kw::parseCliArguments(args);
     switch (commandLine.action) {
@@ -69,11 +72,30 @@ int main(int argc, char **argv) {
     form.handle([&] { form.bbnSaveClick(); });
     form.handle([&] { form.bbnGoClick(); });
 
+    std::string report;
     for (const std::string &line : form.mmoStatus.lines)
-        std::cout << line << '\n';
-    std::cout.flush();
+        report.append(line).append("\n");
+    bool reported = true;
+    try {
+        kw::writeStandardOutput(report);
+    } catch (const kw::IoError &e) {
+        reported = false;
+        platform.errors.push_back(std::string(e.what()) + ".");
+    }
     for (const std::string &w : platform.warnings)
         std::cerr << w << '\n';
     printErrors(platform);
-    return platform.warnings.empty() && platform.errors.empty() ? 0 : 1;
+    return reported && platform.warnings.empty() && platform.errors.empty() ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    kw::prepareProcessForFileReplacement();
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc &) {
+        std::cerr << kw::kMsgOutOfMemory << ".\n";
+        return 1;
+    }
 }

@@ -8,6 +8,7 @@
 #include "app/qt/MainView.h"
 #include "app/qt/QtPlatform.h"
 #include "version/ProjectVersion.h"
+#include "base/FileWrite.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -56,6 +57,9 @@ int main(int argc, char **argv) {
     sinceMain.start();
     kw::identifyApplication();
     kw::answerHelpOrVersionWithoutScreen(argc, argv);
+    // A FIFO whose reader leaves gives an error box, and a killed window leaves no
+    // temporary file behind.
+    kw::prepareProcessForFileReplacement();
     QApplication app(argc, argv);
     if (const std::optional<int> status = kw::checkCommandLine(app)) return *status;
     app.setWindowIcon(QIcon::fromTheme(QString::fromUtf8(kw::kAppId)));

@@ -543,19 +543,23 @@ TEST_F(Params, WriteProtectedFileIsNamedAndStaysUnchanged) {
     EXPECT_EQ(f.lblParameter.caption, "frei eingegeben");
 }
 
-// A character that ISO-8859-1 cannot hold is refused where its key comes; the keys before it
-// (all of Fahrbahn_Geo and Abzweig) are in the file, nothing after it.
-TEST_F(Params, CharacterOutsideLatin1StopsTheSaveAtItsKey) {
+// A character that ISO-8859-1 cannot hold is refused where its key comes, and the save is all
+// or nothing: a new file is not created, an existing one keeps every byte.
+TEST_F(Params, CharacterOutsideLatin1StopsTheWholeSave) {
+    const std::string older = "[Fahrbahn_Geo]\r\nBreite=5\r\n";
+    writeBytes(dir.file("alt.ini"), older);
     f.edtTextur1FileName.text = "asphalt€.dds";
-    EXPECT_FALSE(save(dir.file("p.ini")));
-    EXPECT_EQ(w.platform.errors,
-              std::vector<std::string>{"'asphalt€.dds' enthält Zeichen, die in ISO-8859-1 nicht darstellbar sind."});
-    const std::string bytes = readBytes(dir.file("p.ini"));
-    EXPECT_EQ(sectionLines(bytes, "Fahrbahn_Geo").size(), 9u);
-    EXPECT_EQ(sectionLines(bytes, "Abzweig").size(), 3u);
-    EXPECT_EQ(bytes.find("Fahrbahn_Textur"), std::string::npos);
-    EXPECT_EQ(bytes.find("asphalt"), std::string::npos);
-    EXPECT_EQ(f.lblParameter.caption, "frei eingegeben");
+    for (const std::string name : {"p.ini", "alt.ini"}) {
+        SCOPED_TRACE(name);
+        w.platform.errors.clear();
+        EXPECT_FALSE(save(dir.file(name)));
+        EXPECT_EQ(w.platform.errors,
+                  std::vector<std::string>{"'asphalt€.dds' enthält Zeichen, die in ISO-8859-1 nicht darstellbar sind."});
+        EXPECT_EQ(f.lblParameter.caption, "frei eingegeben");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("p.ini")));
+    EXPECT_EQ(readBytes(dir.file("alt.ini")), older);
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"alt.ini"}));
 }
 
 TEST_F(Params, FileThatCannotBeReadIsReportedNotLoadedAsDefaults) {
