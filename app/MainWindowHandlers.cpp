@@ -2,10 +2,11 @@
 #include "app/MainWindow.h"
 #include "app/ReadableNumber.h"
 
-#include "base/Errors.h"
-#include "crossing/GenerationRun.h"
-#include "base/Numbers.h"
 #include "app/Version.h"
+#include "base/Errors.h"
+#include "base/Numbers.h"
+#include "base/Paths.h"
+#include "crossing/GenerationRun.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -21,7 +22,9 @@ void showPanel(Control &panel, bool on) {
     panel.setVisible(on);
 }
 
-std::string bareFileName(const std::string &path) { return std::filesystem::path(path).filename().string(); }
+std::string bareFileName(const std::string &path) {
+    return fileNameOf(path);
+}
 
 } // namespace
 

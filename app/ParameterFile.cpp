@@ -5,6 +5,7 @@
 #include "app/ReadableNumber.h"
 #include "base/Errors.h"
 #include "base/Numbers.h"
+#include "base/Paths.h"
 #include "persist/IniStore.h"
 
 #include <algorithm>
@@ -15,7 +16,9 @@ namespace kw {
 
 namespace {
 
-std::string bareFileName(const std::string &path) { return std::filesystem::path(path).filename().string(); }
+std::string bareFileName(const std::string &path) {
+    return fileNameOf(path);
+}
 
 std::string numbered(const char *key, int n) { return key + std::to_string(n); }
 
@@ -31,8 +34,7 @@ std::string readWithFallback(const IniStore &ini, const char *section, const cha
 void requireReadable(const std::string &path) {
     std::error_code ec;
     std::ifstream in;
-    if (!std::filesystem::is_directory(path, ec))
-        in.open(path, std::ios::binary);
+    if (!std::filesystem::is_directory(pathFromUtf8(path), ec)) in.open(pathFromUtf8(path), std::ios::binary);
     if (!in.is_open())
         throw Error("Aus " + path + " kann nicht gelesen werden");
 }

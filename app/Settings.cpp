@@ -4,6 +4,7 @@
 #include "app/ReadableNumber.h"
 #include "base/Errors.h"
 #include "base/Numbers.h"
+#include "base/Paths.h"
 #include "persist/IniStore.h"
 
 namespace kw {
@@ -13,7 +14,9 @@ constexpr const char *kQuestionCloseAnyway =
     "Die Einstellungen konnten nicht gespeichert werden. Knotenwerk trotzdem beenden?";
 } // namespace
 
-std::string TForm1::settingsPath() { return platform_.currentDirectory() + "/Knotenwerk.ini"; }
+std::string TForm1::settingsPath() {
+    return joinPath(platform_.currentDirectory(), "Knotenwerk.ini");
+}
 
 void TForm1::FormCreate(bool withSettings) {
     nSegments = 1;

@@ -2,12 +2,14 @@
 // optionally "Load Parameter" with the file from the command line, the options, "i3d-File"
 // and one press of "Go"; the memo goes to stdout, what a message box would show to stderr.
 #include "cli/CliPlatform.h"
+#include "cli/Console.h"
 
 #include "app/MainWindow.h"
 
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -36,16 +38,18 @@ void printErrors(const kw::CliPlatform &platform) {
 } // namespace
 
 int main(int argc, char **argv) {
+    kw::prepareConsole();
+    const std::vector<std::string> args = kw::commandLineArguments(argc, argv);
     Options opt;
     bool haveParameterFile = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view a = argv[i];
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view a = args[i];
         if (a == "--help" || a == "-h") {
             std::cout << kUsage;
             return 0;
         }
-        if ((a == "-o" || a == "--min-winkel") && i + 1 < argc) {
-            (a == "-o" ? opt.output : opt.minWinkel) = argv[++i];
+        if ((a == "-o" || a == "--min-winkel") && i + 1 < args.size()) {
+            (a == "-o" ? opt.output : opt.minWinkel) = args[++i];
         } else if (a == "--no-transform-groups") {
             opt.transformGroups = false;
         } else if (!a.empty() && a[0] != '-' && !haveParameterFile) {

@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/FileWrite.h"
+#include "base/Paths.h"
 #include "base/Text.h"
 
 #include <cerrno>
@@ -11,15 +12,52 @@
 #include <utility>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace kw {
 namespace {
 
 // Only regular files are read: a pipe or device behind the name could block or never end.
 // Returns the errno on failure.
+#ifdef _WIN32
+// Bytes as they are on disk: no text mode ends the read at a Ctrl-Z or changes line ends.
+int readWholeFile(const std::string &path, std::string &out) {
+    const HANDLE h = CreateFileW(wideFromUtf8(path).c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD err = GetLastError();
+        const DWORD attributes = GetFileAttributesW(wideFromUtf8(path).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            return EISDIR;
+        return windowsIoError(err).code();
+    }
+    int err = 0;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        err = EINVAL;
+    out.clear();
+    char buf[65536];
+    while (err == 0) {
+        DWORD n = 0;
+        if (!ReadFile(h, buf, sizeof buf, &n, nullptr))
+            err = windowsIoError(GetLastError()).code();
+        else if (n == 0)
+            break;
+        else
+            out.append(buf, n);
+    }
+    CloseHandle(h);
+    return err;
+}
+#else
 int readWholeFile(const std::string &path, std::string &out) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
@@ -53,6 +91,7 @@ int readWholeFile(const std::string &path, std::string &out) {
     ::close(fd);
     return 0;
 }
+#endif
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -226,8 +265,9 @@ std::string lineEndFor(std::string_view bytes) {
 
 std::string absolutePath(const std::string &path) {
     std::error_code ec;
-    const auto abs = std::filesystem::absolute(path, ec);
-    return (ec ? std::filesystem::path(path) : abs).lexically_normal().string();
+    const std::filesystem::path p = pathFromUtf8(path);
+    const auto abs = std::filesystem::absolute(p, ec);
+    return utf8FromPath((ec ? p : abs).lexically_normal());
 }
 
 } // namespace
@@ -235,8 +275,13 @@ std::string absolutePath(const std::string &path) {
 IniStore::IniStore(std::string path) : path_(std::move(path)) {}
 
 bool IniStore::fileExists() const {
+#ifdef _WIN32
+    const DWORD attributes = GetFileAttributesW(wideFromUtf8(path_).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+#else
     struct stat st {};
     return ::stat(path_.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+#endif
 }
 
 std::string IniStore::readString(std::string_view section, std::string_view key,

@@ -5,52 +5,20 @@
 #include "../app/Mutations.h"
 #include "../app/TestPlatform.h"
 
+#include "tests/support/RunProgram.h"
+
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace kwtest;
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
+using Outcome = ProgramOutcome;
 
 // Runs the tool in `dir` with `args`; `env` entries (NAME=value) are added to the environment.
 Outcome runCli(const std::string &dir, const std::vector<std::string> &args,
                const std::vector<std::string> &env = {}) {
-    const std::string cli = std::string(KW_BUILD_DIR) + "/knotenwerk-cli";
-    const std::string outPath = dir + "/../" + std::filesystem::path(dir).filename().string() + ".out";
-    const std::string errPath = outPath + ".err";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0)
-            _exit(127);
-        const int o = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0)
-            _exit(127);
-        for (const std::string &kv : env)
-            putenv(const_cast<char *>(kv.c_str()));
-        std::vector<char *> argv{const_cast<char *>(cli.c_str())};
-        for (const std::string &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(cli.c_str(), argv.data());
-        _exit(127);
-    }
-    int raw = 0;
-    waitpid(pid, &raw, 0);
-    Outcome r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = readBytes(outPath);
-    r.err = readBytes(errPath);
-    std::filesystem::remove(outPath);
-    std::filesystem::remove(errPath);
-    return r;
+    return runProgram(KW_CLI, args, dir, env);
 }
 
 // The same steps as the tool, on a window in this process: start-up without settings, load,
