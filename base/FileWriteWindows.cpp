@@ -117,13 +117,18 @@ void FileReplacement::commit() {
     if (_close(fd) != 0 || !flushed) throw windowsIoError(flushed ? ERROR_WRITE_FAULT : flushError);
     const std::wstring tmp = wideFromUtf8(tmpPath_);
     const std::wstring target = wideFromUtf8(target_);
-    if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (const DWORD attributes = GetFileAttributesW(target.c_str()); attributes != INVALID_FILE_ATTRIBUTES) {
         if (!ReplaceFileW(target.c_str(), tmp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                           nullptr)) {
             const DWORD err = GetLastError();
             // The replaced file could not be removed: another program holds it.
             throw windowsIoError(err == ERROR_UNABLE_TO_REMOVE_REPLACED ? ERROR_ACCESS_DENIED : err);
         }
+        // Windows' ReplaceFileW keeps them; not every implementation of it does (Wine's).
+        constexpr DWORD kept =
+            FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+        if ((GetFileAttributesW(target.c_str()) & kept) != (attributes & kept))
+            SetFileAttributesW(target.c_str(), (attributes & kept) != 0 ? attributes & kept : FILE_ATTRIBUTE_NORMAL);
     } else if (!MoveFileExW(tmp.c_str(), target.c_str(),
                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         throwLastError();

@@ -5,6 +5,7 @@
 #include "../app/Mutations.h"
 #include "../app/TestPlatform.h"
 
+#include "tests/support/Platform.h"
 #include "tests/support/RunProgram.h"
 
 #include <cstdlib>
@@ -208,6 +209,7 @@ TEST(CliWindow, SecondParameterFileIsAUsageError) {
 // The decimal separator comes from the locale: it decides how a text with both separators
 // is read, and so the text the message names. A German locale is compiled for the test.
 TEST(CliWindow, DecimalSeparatorFromTheLocale) {
+    KW_POSIX_ONLY("locales of the C library (Windows: DecimalSeparatorFromTheRegionalSettings)");
     TempFolder dir;
     const std::string locales = dir.file("locales");
     std::filesystem::create_directory(locales);
@@ -227,6 +229,51 @@ TEST(CliWindow, DecimalSeparatorFromTheLocale) {
     EXPECT_EQ(deRun.out, cRun.out);
     EXPECT_EQ(readBytes(dir.file("de.i3d")), readBytes(dir.file("c.i3d")));
 }
+
+#ifdef _WIN32
+// On Windows the separator is the user's regional setting, which the registry holds as the
+// override of the locale's own ("sDecimal"); the test sets it and puts the old one back.
+class DecimalSetting {
+  public:
+    explicit DecimalSetting(const wchar_t *value) {
+        RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\International", 0, KEY_READ | KEY_WRITE, &key_);
+        DWORD size = sizeof old_;
+        had_ = RegQueryValueExW(key_, L"sDecimal", nullptr, nullptr, reinterpret_cast<BYTE *>(old_), &size) == 0;
+        set(value);
+    }
+    ~DecimalSetting() {
+        if (had_)
+            set(old_);
+        else
+            RegDeleteValueW(key_, L"sDecimal");
+        RegCloseKey(key_);
+    }
+
+  private:
+    void set(const wchar_t *v) {
+        RegSetValueExW(key_, L"sDecimal", 0, REG_SZ, reinterpret_cast<const BYTE *>(v),
+                       static_cast<DWORD>((wcslen(v) + 1) * sizeof(wchar_t)));
+    }
+    HKEY key_ = nullptr;
+    wchar_t old_[16] = {};
+    bool had_ = false;
+};
+
+TEST(CliWindow, DecimalSeparatorFromTheRegionalSettings) {
+    TempFolder dir;
+    {
+        DecimalSetting comma(L",");
+        const Outcome de = runCli(dir.path(), {"--min-winkel", "1.000,5"});
+        EXPECT_EQ(de.status, 1);
+        EXPECT_EQ(de.err, "'1,000,5' ist kein gültiger Gleitkommawert.\n");
+    }
+    {
+        DecimalSetting point(L".");
+        const Outcome en = runCli(dir.path(), {"--min-winkel", "1.000,5"});
+        EXPECT_EQ(en.err, "'1.000.5' ist kein gültiger Gleitkommawert.\n");
+    }
+}
+#endif
 
 // Damaged parameter files through the tool: each ends exactly as in the window.
 TEST(CliWindow, DamagedParameterFilesEndAsInTheWindow) {
