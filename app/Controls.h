@@ -29,13 +29,6 @@ class Control {
     // are visible, and usable only while it and every container around it are enabled.
     bool showing() const { return visible_ && (!parent_ || parent_->showing()); }
     bool usable() const { return enabled_ && (!parent_ || parent_->usable()); }
-    // True when `ancestor` is this control or contains it.
-    bool isInside(const Control *ancestor) const {
-        for (const Control *c = this; c; c = c->parent_)
-            if (c == ancestor)
-                return true;
-        return false;
-    }
 
   private:
     std::string name_;
@@ -79,11 +72,9 @@ class CheckBox : public Control {
     std::string caption;
     bool checked() const { return checked_; }
     void setChecked(bool c) {
-        if (c == checked_)
-            return;
+        if (c == checked_) return;
         checked_ = c;
-        if (onClick)
-            onClick();
+        if (onClick) onClick();
     }
     std::function<void()> onClick;
 
@@ -100,11 +91,9 @@ class SpinEdit : public Control {
     int maxValue = 1;
     const std::string &text() const { return text_; }
     void setText(std::string t) {
-        if (t == text_)
-            return;
+        if (t == text_) return;
         text_ = std::move(t);
-        if (onChange)
-            onChange();
+        if (onChange) onChange();
     }
     int value() const;
     void setValue(int v) { setText(std::to_string(v)); }

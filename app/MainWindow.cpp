@@ -1,13 +1,15 @@
 #include "app/MainWindow.h"
 
+#include "app/Version.h"
 #include "base/Errors.h"
 #include "base/Numbers.h"
-#include "app/Version.h"
 
 namespace kw {
 
 TForm1::TForm1(Platform &platform) : platform_(platform) {
-    // The layout, as the window is defined before its start-up runs.
+    // The layout, as the window is defined before its start-up runs. The boxes hold the
+    // start-up values; the check boxes are set as laid out and FormCreate sets them.
+    const CrossingInputs start;
     Caption = std::string("Knotenwerk by ") + kCredit;
     bbnSave.caption = "i3d-File";
     edtFileName.text = "edtFileName";
@@ -16,35 +18,37 @@ TForm1::TForm1(Platform &platform) : platform_(platform) {
     cboRenable.caption = "Rand erzeugen";
 
     gborRgeo.caption = "Rand ";
-    edtRTexFile.text = "verge_diffuse.dds";
-    edtRTexLaenge.text = "20";
-    edtR1TexStart1.text = "0";
+    edtRTexFile.text = start.RandTexFileName;
+    edtRTexLaenge.text = start.RandTexLaenge;
+    edtR1TexStart1.text = start.RandTexStart;
 
     gborRTex.caption = "Randsegmente: 1";
     sedRandNr.minValue = 1;
     sedRandNr.maxValue = 2;
     spbRandAdd.takesFocus = false;
     spbRandDel.takesFocus = false;
-    edtR1breite.text = "1";
-    edtR1Winkel.text = "-30";
-    edtR1TexEnde1.text = "0,2";
+    // The segment editor shows slot 1 of the segment table, written as the layout spells it.
+    const Randsegment &first = start.segmente[1];
+    edtR1breite.text = FormatGeneral(first.Breite, ',');
+    edtR1Winkel.text = FormatGeneral(first.Winkel, ',');
+    edtR1TexEnde1.text = FormatGeneral(first.Ende, ',');
 
     GroupBox2.caption = "Fahrbahn - Geometrie";
-    edtBreite.text = "7";
-    edtMinPhi.text = "15";
+    edtBreite.text = start.Breite;
+    edtMinPhi.text = start.minWinkel;
     cboSubDiv.caption = "Breite unterteilen";
     cboSubDiv.setChecked(true);
     Label15.caption = "Breite";
-    edtSubBreite.text = "1";
+    edtSubBreite.text = start.SubBreite;
     Label16.caption = "m";
 
     GroupBox3.caption = "Fahrbahn - Textur";
-    edtTextur1FileName.text = "road_diffuse.dds";
-    edtTextur1Laenge.text = "20";
-    edtTexStart.text = "0";
-    EdtTexEnde.text = "1";
+    edtTextur1FileName.text = start.TexturFileName;
+    edtTextur1Laenge.text = start.TexturLaenge;
+    edtTexStart.text = start.TexturStart;
+    EdtTexEnde.text = start.TexturEnde;
     Label26.caption = "Unterteilung";
-    edtSubTex.text = "0,2";
+    edtSubTex.text = start.SubTex;
     lblUnterteilungOpt.caption = "Unterteilung";
 
     cboTG.caption = "TransformGroups erzeugen";
@@ -52,13 +56,10 @@ TForm1::TForm1(Platform &platform) : platform_(platform) {
 
     gbolRGeo.caption = "Abzweigungen - Geometrie";
     lblAWinkel1.caption = "45";
-    edtAWinkel2.text = "120";
-    edtAWinkel3.text = "120";
-    edtAWinkel4.text = "45";
-    edtAWinkel5.text = "45";
-    edtAWinkel6.text = "45";
+    for (int j = 2; j <= 6; ++j)
+        angleBox(j)->text = start.Winkel[static_cast<std::size_t>(j)];
     for (int j = 1; j <= 6; ++j)
-        radiusBox(j)->text = "3";
+        radiusBox(j)->text = start.Radius[static_cast<std::size_t>(j)];
     cboA4enable.caption = "Vierter Abzweig";
     cboA5enable.caption = "Fünfter Abzweig";
     cboA6enable.caption = "Sechster Abzweig";

@@ -150,11 +150,11 @@ class TForm1 {
     // The texts and switches a run reads, as they stand now.
     CrossingInputs runInputs();
 
-    Platform &platform() { return platform_; }
-
   private:
     Platform &platform_;
 
+    // Branch 4, 5 or 6 switched on or off: its panel and the closing angle follow.
+    void branchSwitched(Control &panel, const CheckBox &sender);
     // "Knotenwerk.ini" in the working directory of this moment.
     std::string settingsPath();
     // The spin edit's upper bound, its visibility and the group caption after nSegments

@@ -1,11 +1,11 @@
 // The window's reactions and the two commands of a run: choosing the output file and "Go".
+#include "app/FileNames.h"
 #include "app/MainWindow.h"
 #include "app/ReadableNumber.h"
 
 #include "app/Version.h"
 #include "base/Errors.h"
 #include "base/Numbers.h"
-#include "base/Paths.h"
 #include "crossing/GenerationRun.h"
 
 #include <algorithm>
@@ -22,10 +22,6 @@ void showPanel(Control &panel, bool on) {
     panel.setVisible(on);
 }
 
-std::string bareFileName(const std::string &path) {
-    return fileNameOf(path);
-}
-
 } // namespace
 
 // --- verge and branch switches ---------------------------------------------------------
@@ -38,19 +34,19 @@ void TForm1::cboRenableClick(CheckBox &sender) {
     gborRTex.setVisible(on);
 }
 
+void TForm1::branchSwitched(Control &panel, const CheckBox &sender) {
+    showPanel(panel, sender.checked());
+    lblAWinkel1.caption = FormatGeneral(CalcWinkel1(), platform_.decimalSeparator());
+}
+
 void TForm1::cboA4enableClick(CheckBox &sender) {
-    showPanel(pnlAbzweig4, sender.checked());
-    lblAWinkel1.caption = FormatGeneral(CalcWinkel1(), platform_.decimalSeparator());
+    branchSwitched(pnlAbzweig4, sender);
 }
-
 void TForm1::cboA5enableClick(CheckBox &sender) {
-    showPanel(pnlAbzweig5, sender.checked());
-    lblAWinkel1.caption = FormatGeneral(CalcWinkel1(), platform_.decimalSeparator());
+    branchSwitched(pnlAbzweig5, sender);
 }
-
 void TForm1::cboA6enableClick(CheckBox &sender) {
-    showPanel(pnlAbzweig6, sender.checked());
-    lblAWinkel1.caption = FormatGeneral(CalcWinkel1(), platform_.decimalSeparator());
+    branchSwitched(pnlAbzweig6, sender);
 }
 
 // The closing angle follows the check boxes alone, not whether their panels are shown: a
@@ -63,14 +59,15 @@ double TForm1::CalcWinkel1() {
         sum += StrToFloatLocal(edtAWinkel4.text, sep);
         if (cboA5enable.checked()) {
             sum += StrToFloatLocal(edtAWinkel5.text, sep);
-            if (cboA6enable.checked())
-                sum += StrToFloatLocal(edtAWinkel6.text, sep);
+            if (cboA6enable.checked()) sum += StrToFloatLocal(edtAWinkel6.text, sep);
         }
     }
     return store(360 - sum);
 }
 
-void TForm1::edtAWinkelExit() { lblAWinkel1.caption = FormatGeneral(CalcWinkel1(), platform_.decimalSeparator()); }
+void TForm1::edtAWinkelExit() {
+    lblAWinkel1.caption = FormatGeneral(CalcWinkel1(), platform_.decimalSeparator());
+}
 
 // --- road subdivision -------------------------------------------------------------------
 
@@ -79,8 +76,7 @@ void TForm1::cboSubDivClick(CheckBox &sender) {
     Control *controls[] = {&Label15, &edtSubBreite, &Label16, &Label26, &edtSubTex, &lblUnterteilungOpt};
     for (Control *c : controls)
         c->setVisible(on);
-    if (on)
-        edtSubBreiteExit();
+    if (on) edtSubBreiteExit();
 }
 
 // The hint is only computed when asked for; a later change of the road width alone does not
@@ -124,8 +120,7 @@ void TForm1::spbRandAddClick() {
 
 void TForm1::spbRandDelClick() {
     nSegments = std::max(nSegments - 1, 1);
-    if (sedRandNr.value() > nSegments)
-        sedRandNr.setValue(nSegments);
+    if (sedRandNr.value() > nSegments) sedRandNr.setValue(nSegments);
     showSegmentCount();
 }
 
@@ -138,27 +133,24 @@ void TForm1::showSegmentCount() {
 // --- small commands ---------------------------------------------------------------------
 
 void TForm1::bbnLoadFahrbahnTexClick(Button &sender) {
-    const std::string name = sender.name();
     FileDialogOptions dlg;
     dlg.filter = "dds-Bilder|*.dds|Alle Dateien|*.*";
     dlg.fileName = "test.dds";
     dlg.mustExist = true;
     const std::optional<std::string> chosen = platform_.openDialog(dlg);
-    if (!chosen)
-        return;
+    if (!chosen) return;
     // The output file names the texture by its bare name; the modder places it beside the
     // i3D file.
-    if (name == "bbnLoadFahrbahnTex")
+    if (&sender == &bbnLoadFahrbahnTex)
         edtTextur1FileName.text = bareFileName(*chosen);
-    else if (name == "bbnLoadRTex")
+    else if (&sender == &bbnLoadRTex)
         edtRTexFile.text = bareFileName(*chosen);
 }
 
 void TForm1::bbnCopyMemoClick() {
     std::string text;
     for (std::size_t i = 0; i < mmoStatus.lines.size(); ++i) {
-        if (i)
-            text += '\n';
+        if (i) text += '\n';
         text += mmoStatus.lines[i];
     }
     platform_.setClipboardText(text);
@@ -177,10 +169,9 @@ void TForm1::bbnSaveClick() {
     FileDialogOptions dlg;
     dlg.filter = "Giants-Editor|*.i3d|alle Dateien|*.*";
     dlg.defaultExt = "i3d";
-    dlg.fileName = "test.i3d"; // every time, so an earlier choice is never proposed again
+    dlg.fileName = CrossingInputs{}.i3dFileName; // every time, so an earlier choice is never proposed again
     const std::optional<std::string> chosen = platform_.saveDialog(dlg);
-    if (!chosen)
-        return;
+    if (!chosen) return;
     edtFileName.text = *chosen;
     bbnGo.setEnabled(true);
 }
@@ -188,14 +179,12 @@ void TForm1::bbnSaveClick() {
 void TForm1::bbnGoClick() {
     // A view may still deliver a click on the greyed button; without a chosen file there is
     // nothing to run.
-    if (!bbnGo.usable())
-        return;
+    if (!bbnGo.usable()) return;
     mmoStatus.lines.clear();
     RunLog log;
     const auto takeOver = [&] {
         mmoStatus.lines = log.lines;
-        if (log.minWinkelRead)
-            setMinWinkel(log.minWinkel);
+        if (log.minWinkelRead) setMinWinkel(log.minWinkel);
     };
     RunEnd end;
     try {
@@ -206,8 +195,7 @@ void TForm1::bbnGoClick() {
         throw;
     }
     takeOver();
-    if (end == RunEnd::AngleSumTooLarge)
-        platform_.warningBox(kMsgAngleSum);
+    if (end == RunEnd::AngleSumTooLarge) platform_.warningBox(kMsgAngleSum);
 }
 
 } // namespace kw

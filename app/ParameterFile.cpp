@@ -1,5 +1,6 @@
 // Parameter sets: the window's inputs written to and read from an INI file of the user's
 // choice, key by key, straight between the controls and the file.
+#include "app/FileNames.h"
 #include "app/MainWindow.h"
 
 #include "app/ReadableNumber.h"
@@ -16,11 +17,9 @@ namespace kw {
 
 namespace {
 
-std::string bareFileName(const std::string &path) {
-    return fileNameOf(path);
+std::string numbered(const char *key, int n) {
+    return key + std::to_string(n);
 }
-
-std::string numbered(const char *key, int n) { return key + std::to_string(n); }
 
 // The current key if the file has it, else the older key, else the default: the reader hands
 // back its default for an absent key, so the older value serves as the current key's default.
@@ -35,8 +34,7 @@ void requireReadable(const std::string &path) {
     std::error_code ec;
     std::ifstream in;
     if (!std::filesystem::is_directory(pathFromUtf8(path), ec)) in.open(pathFromUtf8(path), std::ios::binary);
-    if (!in.is_open())
-        throw Error("Aus " + path + " kann nicht gelesen werden");
+    if (!in.is_open()) throw Error("Aus " + path + " kann nicht gelesen werden");
 }
 
 } // namespace
@@ -47,8 +45,7 @@ void TForm1::bbnSaveParaClick() {
     dlg.defaultExt = "ini";
     dlg.fileName = "Parameter.ini";
     const std::optional<std::string> chosen = platform_.saveDialog(dlg);
-    if (!chosen)
-        return;
+    if (!chosen) return;
     IniStore ini(*chosen);
     const char sep = platform_.decimalSeparator();
 
@@ -67,8 +64,7 @@ void TForm1::bbnSaveParaClick() {
         if (cboA5enable.checked()) {
             ini.writeString("Abzweig", "Winkel5", edtAWinkel5.text);
             ini.writeBool("Abzweig", "Nr6", cboA6enable.checked());
-            if (cboA6enable.checked())
-                ini.writeString("Abzweig", "Winkel6", edtAWinkel6.text);
+            if (cboA6enable.checked()) ini.writeString("Abzweig", "Winkel6", edtAWinkel6.text);
         }
     }
 
@@ -104,8 +100,7 @@ void TForm1::bbnLoadParaClick() {
     dlg.defaultExt = "ini";
     dlg.fileName = "Parameter.ini";
     dlg.mustExist = true;
-    if (const std::optional<std::string> chosen = platform_.openDialog(dlg))
-        loadParameters(*chosen);
+    if (const std::optional<std::string> chosen = platform_.openDialog(dlg)) loadParameters(*chosen);
     edtAWinkelExit();
 }
 
@@ -127,8 +122,7 @@ void TForm1::loadParameters(const std::string &path) {
     for (int j = 2; j <= 6; ++j)
         angleBox(j)->text = ini.readString("Abzweig", numbered("Winkel", j), "60");
     cboA4enable.setChecked(ini.readBool("Abzweig", "Nr4", false));
-    if (cboA4enable.checked())
-        cboA5enable.setChecked(ini.readBool("Abzweig", "Nr5", false));
+    if (cboA4enable.checked()) cboA5enable.setChecked(ini.readBool("Abzweig", "Nr5", false));
     if (cboA4enable.checked() && cboA5enable.checked())
         cboA6enable.setChecked(ini.readBool("Abzweig", "Nr6", false));
 
@@ -146,7 +140,8 @@ void TForm1::loadParameters(const std::string &path) {
     sedRandNr.setValue(1);
     showSegmentCount();
 
-    edtRTexFile.text = readWithFallback(ini, "Rand_Textur", "Rand_rechts_Textur", "FileName", "verge_diffuse.dds");
+    edtRTexFile.text =
+        readWithFallback(ini, "Rand_Textur", "Rand_rechts_Textur", "FileName", "verge_diffuse.dds");
     edtRTexLaenge.text = readWithFallback(ini, "Rand_Textur", "Rand_rechts_Textur", "Laenge", "20");
     edtR1TexStart1.text = readWithFallback(ini, "Rand_Textur", "Rand_rechts_Textur", "Start", "0");
 
@@ -162,10 +157,12 @@ void TForm1::loadParameters(const std::string &path) {
     erstes.Ende = StrToFloatLocal(edtR1TexEnde1.text, sep);
     for (int k = 2; k <= MaxSegments; ++k) {
         Randsegment &s = segmente[static_cast<std::size_t>(k)];
-        s.Breite = StrToFloatLocal(readWithFallback(ini, "Rand_Geo", "Rand_rechts_Geo", numbered("Breite", k), "1"), sep);
-        s.Winkel = StrToFloatLocal(readWithFallback(ini, "Rand_Geo", "Rand_rechts_Geo", numbered("Winkel", k), "0"), sep);
-        s.Ende = StrToFloatLocal(readWithFallback(ini, "Rand_Textur", "Rand_rechts_Textur", numbered("Ende", k), "0,5"),
-                                 sep);
+        s.Breite = StrToFloatLocal(
+            readWithFallback(ini, "Rand_Geo", "Rand_rechts_Geo", numbered("Breite", k), "1"), sep);
+        s.Winkel = StrToFloatLocal(
+            readWithFallback(ini, "Rand_Geo", "Rand_rechts_Geo", numbered("Winkel", k), "0"), sep);
+        s.Ende = StrToFloatLocal(
+            readWithFallback(ini, "Rand_Textur", "Rand_rechts_Textur", numbered("Ende", k), "0,5"), sep);
     }
 
     setMinWinkel(StrToFloatLocal(ini.readString("Preferences", "minWinkel", "2,5"), sep));

@@ -19,9 +19,9 @@ struct PreviewPoint {
 
 // The end of one branch, for an arrow with the branch's number.
 struct PreviewBranchEnd {
-    int branch = 0;              // 1..n
-    double x = 0, z = 0;         // middle of the branch end
-    double dirX = 0, dirZ = 0;   // unit vector pointing out of the crossing along the branch
+    int branch = 0;            // 1..n
+    double x = 0, z = 0;       // middle of the branch end
+    double dirX = 0, dirZ = 0; // unit vector pointing out of the crossing along the branch
 };
 
 // One segment of one corner's verge: the band of quads between two consecutive rows.
@@ -48,7 +48,6 @@ struct PreviewResult {
     std::vector<std::uint8_t> triangleIsVerge;   // 1: verge subset, 0: road subset
     std::vector<std::uint8_t> triangleFacesDown; // 1: clockwise seen from above
     std::vector<int> triangleCorner;             // verge triangles: corner 1..n, else 0
-    std::vector<int> triangleBranch;             // road triangles: branch 1..n, else 0
 
     // Per vertex of mesh.vertices: -1 for road vertices, else the verge row 0..nSegments
     // (0 lies on the road edge, row s after segment s).

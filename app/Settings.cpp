@@ -21,7 +21,7 @@ std::string TForm1::settingsPath() {
 void TForm1::FormCreate(bool withSettings) {
     nSegments = 1;
     shownSegment = 1;
-    setMinWinkel(15);
+    setMinWinkel(StrToFloatLocal(CrossingInputs{}.minWinkel, '.'));
     const std::string path = settingsPath();
 
     // The layout has "Rand erzeugen" unchecked already, so the reaction is run by hand; the
@@ -52,7 +52,8 @@ void TForm1::FormCreate(bool withSettings) {
 bool TForm1::FormCloseQuery() {
     const bool written = handle([this] {
         IniStore settings(settingsPath());
-        settings.writeString("Preferences", "minWinkel", readableGeneral(minWinkel, platform_.decimalSeparator()));
+        settings.writeString("Preferences", "minWinkel",
+                             readableGeneral(minWinkel, platform_.decimalSeparator()));
         settings.writeInteger("Preferences", "ScreenPos_Top", Top);
         settings.writeInteger("Preferences", "ScreenPos_Left", Left);
     });

@@ -3,6 +3,7 @@
 // and one press of "Go"; the memo goes to stdout, what a message box would show to stderr.
 #include "cli/CliPlatform.h"
 #include "cli/Console.h"
+#include "cli/Options.h"
 
 #include "app/MainWindow.h"
 
@@ -13,23 +14,6 @@
 
 namespace {
 
-constexpr const char *kUsage =
-    "Aufruf: knotenwerk-cli [PARAMETERDATEI] [-o PFAD] [--min-winkel TEXT] [--no-transform-groups]\n"
-    "\n"
-    "Erzeugt eine Kreuzung als i3D-Datei, wie \"Go\" im Fenster.\n"
-    "  PARAMETERDATEI         mit \"Save Parameter\" gespeicherte Parameter (sonst die Startwerte)\n"
-    "  -o PFAD                Ausgabedatei (Vorgabe: test.i3d)\n"
-    "  --min-winkel TEXT      Winkel für Unterteilung in Grad (Vorgabe: 15)\n"
-    "  --no-transform-groups  keine TransformGroups an den Abzweigenden\n"
-    "  --help                 diese Hilfe\n";
-
-struct Options {
-    std::string parameterFile;
-    std::string output = "test.i3d";
-    std::string minWinkel = "15";
-    bool transformGroups = true;
-};
-
 void printErrors(const kw::CliPlatform &platform) {
     for (const std::string &e : platform.errors)
         std::cerr << e << '\n';
@@ -39,27 +23,24 @@ void printErrors(const kw::CliPlatform &platform) {
 
 int main(int argc, char **argv) {
     kw::prepareConsole();
-    const std::vector<std::string> args = kw::commandLineArguments(argc, argv);
-    Options opt;
-    bool haveParameterFile = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view a = args[i];
-        if (a == "--help" || a == "-h") {
-            std::cout << kUsage;
-            return 0;
-        }
-        if ((a == "-o" || a == "--min-winkel") && i + 1 < args.size()) {
-            (a == "-o" ? opt.output : opt.minWinkel) = args[++i];
-        } else if (a == "--no-transform-groups") {
-            opt.transformGroups = false;
-        } else if (!a.empty() && a[0] != '-' && !haveParameterFile) {
-            opt.parameterFile = a;
-            haveParameterFile = true;
-        } else {
-            std::cerr << "Unbekanntes oder unvollständiges Argument: " << a << "\n\n" << kUsage;
-            return 2;
-        }
+    const std::vector<std::string> argStrings = kw::commandLineArguments(argc, argv);
+    const std::vector<std::string_view> args(argStrings.begin(), argStrings.end());
+    const kw::CliCommandLine commandLine = kw::parseCliArguments(args);
+    switch (commandLine.action) {
+    case kw::CliAction::Help:
+        std::cout << kw::cliUsage();
+        return 0;
+    case kw::CliAction::Version:
+        std::cout << kw::cliVersionLine() << '\n';
+        return 0;
+    case kw::CliAction::UsageError:
+        std::cerr << "Unbekanntes oder unvollständiges Argument: " << commandLine.badArgument << "\n\n"
+                  << kw::cliUsage();
+        return 2;
+    case kw::CliAction::Run:
+        break;
     }
+    const kw::CliOptions &opt = commandLine.options;
 
     kw::CliPlatform platform(kw::userDecimalSeparator());
     kw::TForm1 form(platform);
@@ -68,7 +49,7 @@ int main(int argc, char **argv) {
         return 1;
     }
 
-    if (haveParameterFile) {
+    if (opt.haveParameterFile) {
         platform.openAnswer = opt.parameterFile;
         const bool loaded = form.handle([&] { form.bbnLoadParaClick(); });
         if (platform.refusedName) {
@@ -82,8 +63,7 @@ int main(int argc, char **argv) {
     }
 
     form.edtMinPhi.text = opt.minWinkel;
-    if (!opt.transformGroups)
-        form.cboTG.setChecked(false);
+    if (!opt.transformGroups) form.cboTG.setChecked(false);
     platform.saveAnswer = opt.output;
     form.handle([&] { form.bbnSaveClick(); });
     form.handle([&] { form.bbnGoClick(); });

@@ -55,4 +55,13 @@ inline constexpr const char *kMsgStepNotPositive = "Winkel für Unterteilung mus
 inline constexpr const char *kMsgStepTooSmall = "Winkel für Unterteilung zu klein";
 inline constexpr int MaxBogen = 10000;
 
+// A run stops when the entered angles add up to more than this (degrees).
+inline constexpr double kMaxAngleSum = 350;
+// A corner strictly between these angles (degrees) counts as straight: it has no arc.
+inline constexpr double kStraightCornerBelow = 179;
+inline constexpr double kStraightCornerAbove = 181;
+// One side of a branch running longer than the other by less than this (metres) is
+// treated as running equally long.
+inline constexpr double kMinExtension = 0.05;
+
 } // namespace kw

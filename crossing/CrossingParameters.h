@@ -15,11 +15,15 @@ struct Randsegment {
     double Breite = 0;
     double Winkel = 0;
     double Ende = 0;
+    bool operator==(const Randsegment &) const = default;
 };
 
 // What a run reads from the window, as the window holds it: numbers as the texts of the
 // edit boxes, switches as check states, the verge segments as the segment table. Arrays are
 // indexed by branch number 1..6 (Winkel from 2, enabled from 4) and slot number 1..12.
+//
+// The defaults are the window's start-up values: the window fills its boxes from them, the
+// batch tool starts from them, and a test holds the window's state after start-up to them.
 struct CrossingInputs {
     std::string Breite = "7";
     bool SubDiv = false;
@@ -45,6 +49,8 @@ struct CrossingInputs {
     // Who wrote the file, for the i3D file's Export element; the window fills them in.
     std::string exportProgram;
     std::string exportVersion;
+
+    bool operator==(const CrossingInputs &) const = default;
 
     // Branches 4, 5 and 6 count only while every lower optional branch is on as well.
     bool branchOn(int j) const;

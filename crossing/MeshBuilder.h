@@ -9,13 +9,9 @@
 
 namespace kw {
 
-// Per-branch outline counts of the road: r = right-edge points, l = left-edge points.
-struct BranchCounts {
-    int r = 0, l = 0;
-};
-
 // Builds the complete mesh: vertex count, centre vertex, road and verge vertices through
-// AddVertex, branch ends, triangles and subsets. Throws kw::Error on an arithmetic fault
+// AddVertex, branch ends, triangles and subsets, and the road and verge parts that say which
+// vertices and triangles belong to which branch and corner. Throws kw::Error on an arithmetic fault
 // (a texture length of 0, for example).
 Mesh buildMesh(const CrossingParameters &p, const CrossingLayout &lay);
 

@@ -185,11 +185,12 @@ std::string writeI3dDocument(const I3dScene &scene, const Mesh &mesh) {
     return out;
 }
 
-void writeI3dDocument(const I3dScene &scene, const Mesh &mesh, const I3dSink &sink) {
-    DocumentOut doc(sink);
-    auto line = [&doc](int indent, std::string_view text) { doc.line(indent, text); };
-    const std::string shapeName = xmlAttributeLatin1(scene.shapeName);
+namespace {
 
+using Line = std::function<void(int, std::string_view)>;
+
+// The head of the document: XML declaration, the exporter, texture files and materials.
+void headLines(const Line &line, const I3dScene &scene) {
     line(0, "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>");
     line(0,
          "<i3D name=\"Pflasterwerk\" version=\"1.6\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
@@ -218,17 +219,50 @@ void writeI3dDocument(const I3dScene &scene, const Mesh &mesh, const I3dSink &si
     }
     line(2, "</Materials>");
     line(0, "");
-    line(2, "<Shapes>");
+}
 
-    const MeshBounds &b = mesh.bounds;
+// The opening line of the shape with its bounding sphere: the centre of the bounds and the
+// distance to their corner.
+std::string triangleSetLine(const std::string &shapeName, const MeshBounds &b) {
     const double cx = store((static_cast<Ext>(b.minX) + b.maxX) / 2);
     const double cy = store((static_cast<Ext>(b.minY) + b.maxY) / 2);
     const double cz = store((static_cast<Ext>(b.minZ) + b.maxZ) / 2);
-    const Ext dx = static_cast<Ext>(b.maxX) - cx, dy = static_cast<Ext>(b.maxY) - cy, dz = static_cast<Ext>(b.maxZ) - cz;
+    const Ext dx = static_cast<Ext>(b.maxX) - cx, dy = static_cast<Ext>(b.maxY) - cy,
+              dz = static_cast<Ext>(b.maxZ) - cz;
     const double r = store(checkedSqrt(dx * dx + dy * dy + dz * dz));
-    line(5, "<IndexedTriangleSet name=\"" + shapeName + "\" shapeId=\"1\" bvCenter=\"" + FormatFixed(cx, 4) +
-                ' ' + FormatFixed(cy, 4) + ' ' + FormatFixed(cz, 4) + "\" bvRadius=\"" + FormatFixed(r, 4) +
-                "\" isOptimized=\"true\">");
+    return "<IndexedTriangleSet name=\"" + shapeName + "\" shapeId=\"1\" bvCenter=\"" + FormatFixed(cx, 4) +
+           ' ' + FormatFixed(cy, 4) + ' ' + FormatFixed(cz, 4) + "\" bvRadius=\"" + FormatFixed(r, 4) +
+           "\" isOptimized=\"true\">";
+}
+
+// The scene: the shape node and, when asked for, a transform group at every branch end.
+void sceneLines(const Line &line, const I3dScene &scene, const std::string &shapeName, const Mesh &mesh) {
+    line(4, "<Scene>");
+    line(6, "<Shape name=\"" + shapeName +
+                "\" static=\"true\" clipDistance=\"500\" nodeId=\"1\" materialIds=\"" +
+                (scene.withVerge ? "11, 12" : "11") + "\" shapeId=\"1\" receiveShadows=\"true\"" +
+                (scene.transformGroups ? ">" : "/>"));
+    if (scene.transformGroups) {
+        for (const BranchEnd &e : mesh.ends)
+            line(8, "<TransformGroup name=\"XEnd\" translation=\"" + FormatFixed(e.tx, 4) + ' ' +
+                        FormatFixed(e.ty, 4) + ' ' + FormatFixed(e.tz, 4) + "\" rotation=\"" +
+                        FormatFixed(e.rx, 4) + ' ' + FormatFixed(e.ry, 4) + ' ' + FormatFixed(e.rz, 4) +
+                        "\" nodeId=\"12\"/>");
+        line(6, "</Shape>");
+    }
+    line(4, "</Scene>");
+}
+
+} // namespace
+
+void writeI3dDocument(const I3dScene &scene, const Mesh &mesh, const I3dSink &sink) {
+    DocumentOut doc(sink);
+    const Line line = [&doc](int indent, std::string_view text) { doc.line(indent, text); };
+    const std::string shapeName = xmlAttributeLatin1(scene.shapeName);
+
+    headLines(line, scene);
+    line(2, "<Shapes>");
+    line(5, triangleSetLine(shapeName, mesh.bounds));
     line(8, "<Vertices count=\"" + std::to_string(mesh.vertexCount) + "\" normal=\"true\" uv0=\"true\">");
     line(10, "<v p=\"0 0 0\" n=\"0 1 0\" t0=\"" + FormatFixed(mesh.centreU, 4) + " 0\" />");
     vertexLines(doc, mesh.vertices);
@@ -248,20 +282,7 @@ void writeI3dDocument(const I3dScene &scene, const Mesh &mesh, const I3dSink &si
     line(2, "<Dynamics>");
     line(2, "</Dynamics>");
     line(0, "");
-    line(4, "<Scene>");
-    line(6, "<Shape name=\"" + shapeName +
-                "\" static=\"true\" clipDistance=\"500\" nodeId=\"1\" materialIds=\"" +
-                (scene.withVerge ? "11, 12" : "11") + "\" shapeId=\"1\" receiveShadows=\"true\"" +
-                (scene.transformGroups ? ">" : "/>"));
-    if (scene.transformGroups) {
-        for (const BranchEnd &e : mesh.ends)
-            line(8, "<TransformGroup name=\"XEnd\" translation=\"" + FormatFixed(e.tx, 4) + ' ' +
-                        FormatFixed(e.ty, 4) + ' ' + FormatFixed(e.tz, 4) + "\" rotation=\"" +
-                        FormatFixed(e.rx, 4) + ' ' + FormatFixed(e.ry, 4) + ' ' + FormatFixed(e.rz, 4) +
-                        "\" nodeId=\"12\"/>");
-        line(6, "</Shape>");
-    }
-    line(4, "</Scene>");
+    sceneLines(line, scene, shapeName, mesh);
     line(0, "</i3D>");
     doc.flush();
 }

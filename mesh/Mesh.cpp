@@ -6,21 +6,27 @@
 
 namespace kw {
 
-void AddVertex(Mesh &mesh, double x, double y, double z, double nx, double ny, double nz, double u, double v) {
+void AddVertex(Mesh &mesh, double x, double y, double z, double nx, double ny, double nz, double u,
+               double v) {
     MeshBounds &b = mesh.bounds;
-    if (b.minX > x)
-        b.minX = x;
-    if (b.maxX < x)
-        b.maxX = x;
-    if (b.minY > y)
-        b.minY = y;
-    if (b.maxY < y)
-        b.maxY = y;
-    if (b.minZ > z)
-        b.minZ = z;
-    if (b.maxZ < z)
-        b.maxZ = z;
+    if (b.minX > x) b.minX = x;
+    if (b.maxX < x) b.maxX = x;
+    if (b.minY > y) b.minY = y;
+    if (b.maxY < y) b.maxY = y;
+    if (b.minZ > z) b.minZ = z;
+    if (b.maxZ < z) b.maxZ = z;
     mesh.vertices.push_back({x, y, z, nx, ny, nz, u, v});
+}
+
+Facing facingFromAbove(const MeshVertex &a, const MeshVertex &b, const MeshVertex &c) {
+    // Twice the signed area in the x/z plane; (x, z) is a left-handed pair seen from above,
+    // so a counter-clockwise triangle gives a negative value. Noise is judged against the
+    // lengths of the two edges.
+    const double area2 = (b.x - a.x) * (c.z - a.z) - (b.z - a.z) * (c.x - a.x);
+    const double tolerance = 1e-9 * std::hypot(b.x - a.x, b.z - a.z) * std::hypot(c.x - a.x, c.z - a.z);
+    if (area2 > tolerance) return Facing::Down;
+    if (area2 < -tolerance) return Facing::Up;
+    return Facing::Flat;
 }
 
 BranchEnd computeBranchEnd(double d, double drehWinkel) {

@@ -11,4 +11,5 @@ $SUDO apt-get install -y --no-install-recommends \
   googletest libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-base-dev qt6-base-dev-tools libgl-dev libglx-dev libopengl-dev libegl-dev libxkbcommon-dev \
   libxml2-utils xvfb xauth fonts-dejavu-core \
-  pkg-config libxcb1-dev
+  pkg-config libxcb1-dev \
+  librsvg2-bin

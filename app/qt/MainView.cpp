@@ -24,17 +24,36 @@
 namespace kw {
 namespace {
 
-QString qs(const std::string &s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-std::string utf8(const QString &s) { return s.toStdString(); }
+// The window's sizes. The inputs keep the form's own width; the preview takes what lies
+// right of it; the memo spans the whole bottom edge.
+constexpr int kFormWidth = 683;
+constexpr int kPreviewWidth = 480;
+constexpr int kWindowWidth = kFormWidth + kPreviewWidth;
+constexpr int kDefaultHeight = 573;
+constexpr int kMemoHeight = 65;
+constexpr int kPreviewMargin = 8; // around the preview, above the memo
+constexpr int kEditHeight = 24;   // boxes, value labels and static texts
+constexpr int kCheckHeight = 22;
+constexpr int kHeadingHeight = 18;
+// The window's font and the larger one of the file name, the verge switch and the groups.
+constexpr int kFormPoints = 8;
+constexpr int kLargePoints = 10;
+
+QString qs(const std::string &s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+std::string utf8(const QString &s) {
+    return s.toStdString();
+}
 
 // The window's fonts: the nearest sans face to the one the form was laid out with. The
 // fixed positions leave room for that face's narrow letters, so a narrow face comes before
 // a wide one.
 QFont sansFont(int pointSize, bool bold = false) {
     QFont f;
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Tahoma"),
-                   QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans Condensed"),
-                   QStringLiteral("DejaVu Sans")});
+    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                   QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                   QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
     f.setStyleHint(QFont::SansSerif);
     f.setPointSize(pointSize);
     f.setBold(bold);
@@ -48,14 +67,13 @@ class Latin1Validator : public QValidator {
     using QValidator::QValidator;
     State validate(QString &input, int &) const override {
         for (const QChar c : input)
-            if (c.unicode() > 0xFF)
-                return Invalid;
+            if (c.unicode() > 0xFF) return Invalid;
         return Acceptable;
     }
 };
 
 // A label that is not a control of the form: a field name, a unit, a heading.
-QLabel *staticLabel(QWidget *parent, const QString &text, int x, int y, int h = 24) {
+QLabel *staticLabel(QWidget *parent, const QString &text, int x, int y, int h = kEditHeight) {
     auto *l = new QLabel(text, parent);
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     l->adjustSize();
@@ -69,8 +87,7 @@ int memoToWidget(const QStringList &lines, int pos) {
     int widgetPos = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const int len = static_cast<int>(lines[i].size());
-        if (pos <= len)
-            return widgetPos + std::max(pos, 0);
+        if (pos <= len) return widgetPos + std::max(pos, 0);
         pos -= len + 2;
         widgetPos += len + 1;
         if (pos < 0) // inside a line break
@@ -83,8 +100,7 @@ int widgetToMemo(const QStringList &lines, int widgetPos) {
     int pos = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const int len = static_cast<int>(lines[i].size());
-        if (widgetPos <= len)
-            return pos + widgetPos;
+        if (widgetPos <= len) return pos + widgetPos;
         widgetPos -= len + 1;
         pos += len + 2;
     }
@@ -100,14 +116,63 @@ QStringList memoLines(const std::vector<std::string> &lines) {
 
 } // namespace
 
+// One widget of the form as a row of the layout table: its kind, the control it shows, a
+// static text's words, where it stands, its font, and a button's picture and reaction.
+// The rows are created in table order, which is the tab order and the reading order.
+struct FormRow {
+    enum class Kind { Text, Edit, Label, Check, Button };
+    Kind kind = Kind::Text;
+    Control *control = nullptr; // none for a static text
+    QString text;               // a static text: field name, unit or heading
+    QRect geometry;             // a static text's width follows its words
+    int pointSize = 0;          // 0: the window's font
+    QIcon (*icon)() = nullptr;
+    std::function<void()> action;
+    QString accessibleName;
+};
+
+namespace {
+
+FormRow row(FormRow::Kind kind, Control *control, const QRect &geometry, int pointSize = 0) {
+    FormRow r;
+    r.kind = kind;
+    r.control = control;
+    r.geometry = geometry;
+    r.pointSize = pointSize;
+    return r;
+}
+FormRow text(const char *words, int x, int y, int h = kEditHeight) {
+    FormRow r = row(FormRow::Kind::Text, nullptr, QRect(x, y, 0, h));
+    r.text = QString::fromUtf8(words);
+    return r;
+}
+FormRow box(Edit &e, int x, int y, int w, int h = kEditHeight, int pointSize = 0) {
+    return row(FormRow::Kind::Edit, &e, QRect(x, y, w, h), pointSize);
+}
+FormRow caption(Label &l, int x, int y, int w, int h = kEditHeight) {
+    return row(FormRow::Kind::Label, &l, QRect(x, y, w, h));
+}
+FormRow check(CheckBox &c, int x, int y, int w, int pointSize = 0) {
+    return row(FormRow::Kind::Check, &c, QRect(x, y, w, kCheckHeight), pointSize);
+}
+FormRow push(Button &b, QIcon (*icon)(), std::function<void()> action, const QRect &geometry,
+             const char *accessibleName = "") {
+    FormRow r = row(FormRow::Kind::Button, &b, geometry);
+    r.icon = icon;
+    r.action = std::move(action);
+    r.accessibleName = QString::fromUtf8(accessibleName);
+    return r;
+}
+
+} // namespace
+
 MainView::MainView(Platform &platform, QWidget *parent) : QWidget(parent), form_(platform) {
     latin1_ = new Latin1Validator(this);
     build();
     connect(qApp, &QApplication::focusChanged, this, &MainView::onFocusChanged);
     // A session that ends asks the window as its close button does.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
-        if (!closeQuery())
-            manager.cancel();
+        if (!closeQuery()) manager.cancel();
     });
     forward([this] { form_.FormCreate(); });
     // The first picture is there when the window first shows; later ones follow the input.
@@ -127,139 +192,172 @@ MainView::~MainView() {
 }
 
 void MainView::build() {
-    setFont(sansFont(8));
-    resize(kFormWidth + kPreviewWidth, 573);
+    setFont(sansFont(kFormPoints));
+    resize(kWindowWidth, kDefaultHeight);
+    const std::vector<FormRow> topRows = {
+        push(form_.bbnSave, icons::saveToDisk, [this] { form_.bbnSaveClick(); }, {8, 8, 90, 27}),
+        box(form_.edtFileName, 104, 9, 473, 25, kLargePoints),
+        push(form_.bbnGo, icons::runFilm, [this] { form_.bbnGoClick(); }, {583, 8, 90, 27}),
+        check(form_.cboRenable, 8, 40, 170, kLargePoints),
+    };
+    place(this, topRows);
+    buildVerges();
+    buildRoad();
+    buildBranches();
+    const std::vector<FormRow> bottomRows = {
+        push(form_.bbnLoadPara, icons::loadDocument, [this] { form_.bbnLoadParaClick(); }, {8, 470, 118, 30}),
+        caption(form_.lblParameter1, 134, 468, 200, 16),
+        caption(form_.lblParameter, 134, 484, 200, 16),
+        push(form_.bbnSavePara, icons::saveDocument, [this] { form_.bbnSaveParaClick(); },
+             {340, 470, 118, 30}),
+        push(form_.bbnCopyMemo, icons::document, [this] { form_.bbnCopyMemoClick(); }, {466, 470, 100, 30}),
+        push(form_.bbnInfo, icons::info, [this] { form_.bbnInfoClick(); }, {574, 470, 100, 30}),
+    };
+    place(this, bottomRows);
+    buildPreviewAndMemo();
+}
 
-    // --- top rows -------------------------------------------------------------------------
-    button(form_.bbnSave, this, icons::saveToDisk(), [this] { form_.bbnSaveClick(); }, 8, 8, 90, 27);
-    QLineEdit *fileName = edit(form_.edtFileName, this, 104, 9, 473, 25);
-    fileName->setFont(sansFont(10));
-    button(form_.bbnGo, this, icons::runFilm(), [this] { form_.bbnGoClick(); }, 583, 8, 90, 27);
-    QCheckBox *rand = checkBox(form_.cboRenable, this, 8, 40, 170);
-    rand->setFont(sansFont(10));
+// The left column: the verge's texture, then the segment group with its spin edit.
+void MainView::buildVerges() {
+    QWidget *rgeo = container(form_.gborRgeo, this, {8, 66, 196, 120}, true);
+    const std::vector<FormRow> vergeTexture = {
+        text("Datei", 8, 24),
+        box(form_.edtRTexFile, 58, 24, 106),
+        push(form_.bbnLoadRTex, icons::openFolder,
+             [this] { form_.bbnLoadFahrbahnTexClick(form_.bbnLoadRTex); }, {166, 24, 24, 24}),
+        text("Länge", 8, 54),
+        box(form_.edtRTexLaenge, 58, 54, 56),
+        text("m", 118, 54),
+        text("Start", 8, 84),
+        box(form_.edtR1TexStart1, 58, 84, 56),
+    };
+    place(rgeo, vergeTexture);
 
-    // --- verges (left column) -----------------------------------------------------------
-    QWidget *rgeo = container(form_.gborRgeo, this, 8, 66, 196, 120, true);
-    staticLabel(rgeo, QStringLiteral("Datei"), 8, 24);
-    edit(form_.edtRTexFile, rgeo, 58, 24, 106);
-    button(form_.bbnLoadRTex, rgeo, icons::openFolder(),
-           [this] { form_.bbnLoadFahrbahnTexClick(form_.bbnLoadRTex); }, 166, 24, 24, 24);
-    staticLabel(rgeo, QStringLiteral("Länge"), 8, 54);
-    edit(form_.edtRTexLaenge, rgeo, 58, 54, 56);
-    staticLabel(rgeo, QStringLiteral("m"), 118, 54);
-    staticLabel(rgeo, QStringLiteral("Start"), 8, 84);
-    edit(form_.edtR1TexStart1, rgeo, 58, 84, 56);
+    segmentGroup_ = container(form_.gborRTex, this, {8, 192, 196, 150}, true);
+    buildSpinBox(segmentGroup_, {8, 24, 56, kEditHeight});
+    // Their hint texts never pop up (the window shows no hints); a screen reader may still
+    // name the two picture-only buttons by them.
+    const std::vector<FormRow> segments = {
+        push(
+            form_.spbRandAdd, icons::plus, [this] { form_.spbRandAddClick(); }, {70, 24, 24, 24},
+            "Randsegment hinzufügen"),
+        push(
+            form_.spbRandDel, icons::minus, [this] { form_.spbRandDelClick(); }, {96, 24, 24, 24},
+            "letztes Randsegment löschen"),
+        text("Breite", 8, 56),
+        box(form_.edtR1breite, 58, 56, 56),
+        text("m", 118, 56),
+        text("Winkel", 8, 86),
+        box(form_.edtR1Winkel, 58, 86, 56),
+        text("°", 118, 86),
+        text("Ende", 8, 116),
+        box(form_.edtR1TexEnde1, 58, 116, 56),
+    };
+    place(segmentGroup_, segments);
+}
 
-    segmentGroup_ = container(form_.gborRTex, this, 8, 192, 196, 150, true);
-    spin_ = new SpinBox(segmentGroup_);
-    spin_->setGeometry(8, 24, 56, kEditHeight);
-    spin_->onTextEdited = [this](const QString &text) { forward([&] { form_.sedRandNr.setText(utf8(text)); }); };
+void MainView::buildSpinBox(QWidget *group, const QRect &geometry) {
+    spin_ = new SpinBox(group);
+    spin_->setGeometry(geometry);
+    spin_->onTextEdited = [this](const QString &text) {
+        forward([&] { form_.sedRandNr.setText(utf8(text)); });
+    };
     spin_->onStep = [this](int steps) {
         // The arrows step from the value as it reads now and stay within the bounds (equal
         // bounds enforce nothing).
         forward([&] {
             SpinEdit &s = form_.sedRandNr;
             int v = s.value() + steps;
-            if (s.minValue != s.maxValue)
-                v = std::clamp(v, s.minValue, s.maxValue);
+            if (s.minValue != s.maxValue) v = std::clamp(v, s.minValue, s.maxValue);
             s.setValue(v);
         });
     };
     bind(form_.sedRandNr, spin_);
-    // Their hint texts never pop up (the window shows no hints); a screen reader may still
-    // name the two picture-only buttons by them.
-    button(form_.spbRandAdd, segmentGroup_, icons::plus(), [this] { form_.spbRandAddClick(); }, 70, 24, 24, 24)
-        ->setAccessibleName(QStringLiteral("Randsegment hinzufügen"));
-    button(form_.spbRandDel, segmentGroup_, icons::minus(), [this] { form_.spbRandDelClick(); }, 96, 24, 24, 24)
-        ->setAccessibleName(QStringLiteral("letztes Randsegment löschen"));
-    staticLabel(segmentGroup_, QStringLiteral("Breite"), 8, 56);
-    edit(form_.edtR1breite, segmentGroup_, 58, 56, 56);
-    staticLabel(segmentGroup_, QStringLiteral("m"), 118, 56);
-    staticLabel(segmentGroup_, QStringLiteral("Winkel"), 8, 86);
-    edit(form_.edtR1Winkel, segmentGroup_, 58, 86, 56);
-    staticLabel(segmentGroup_, QStringLiteral("°"), 118, 86);
-    staticLabel(segmentGroup_, QStringLiteral("Ende"), 8, 116);
-    edit(form_.edtR1TexEnde1, segmentGroup_, 58, 116, 56);
+}
 
-    // --- road (middle column) -----------------------------------------------------------
-    QWidget *geo = container(form_.GroupBox2, this, 212, 66, 252, 148, true);
-    staticLabel(geo, QStringLiteral("Breite"), 10, 24);
-    edit(form_.edtBreite, geo, 70, 24, 56);
-    staticLabel(geo, QStringLiteral("m"), 132, 24);
-    staticLabel(geo, QStringLiteral("Winkel"), 10, 54);
-    edit(form_.edtMinPhi, geo, 70, 54, 56);
-    staticLabel(geo, QStringLiteral("° für Unterteilung"), 132, 54);
-    checkBox(form_.cboSubDiv, geo, 10, 84, 220);
-    label(form_.Label15, geo, 10, 114, 56);
-    edit(form_.edtSubBreite, geo, 70, 114, 56);
-    label(form_.Label16, geo, 132, 114, 40);
-
-    QWidget *tex = container(form_.GroupBox3, this, 212, 220, 252, 216, true);
-    staticLabel(tex, QStringLiteral("Datei"), 10, 24);
-    edit(form_.edtTextur1FileName, tex, 100, 24, 118);
-    button(form_.bbnLoadFahrbahnTex, tex, icons::openFolder(),
-           [this] { form_.bbnLoadFahrbahnTexClick(form_.bbnLoadFahrbahnTex); }, 221, 24, 24, 24);
-    staticLabel(tex, QStringLiteral("Länge"), 10, 54);
-    edit(form_.edtTextur1Laenge, tex, 100, 54, 56);
-    staticLabel(tex, QStringLiteral("m"), 162, 54);
-    staticLabel(tex, QStringLiteral("Texturbreite"), 10, 80, 18);
-    staticLabel(tex, QStringLiteral("Start"), 10, 100);
-    edit(form_.edtTexStart, tex, 100, 100, 56);
-    staticLabel(tex, QStringLiteral("Ende"), 10, 130);
-    edit(form_.EdtTexEnde, tex, 100, 130, 56);
-    label(form_.Label26, tex, 10, 160, 88);
-    edit(form_.edtSubTex, tex, 100, 160, 56);
-    label(form_.lblUnterteilungOpt, tex, 10, 188, 238, 22);
-
-    checkBox(form_.cboTG, this, 212, 440, 250);
-
-    // --- branches (right column) --------------------------------------------------------
-    QWidget *branches = container(form_.gbolRGeo, this, 472, 66, 203, 304, true);
-    QLabel *headAngle = staticLabel(branches, QStringLiteral("Winkel"), 24, 20, 18);
-    QLabel *headRadius = staticLabel(branches, QStringLiteral("Radius"), 110, 20, 18);
-    for (QLabel *heading : {headAngle, headRadius}) {
-        heading->setFont(sansFont(8, true));
-        heading->adjustSize();
-        heading->resize(heading->width(), 18);
-    }
-    // One row of a branch: angle box (or the closing angle label) with "°", radius with "m".
-    auto row = [this](QWidget *parent, int branch, int y) {
-        if (branch == 1) {
-            QLabel *closing = label(form_.lblAWinkel1, parent, 24, y, 56);
-            closing->setAutoFillBackground(true);
-            QPalette pal = closing->palette();
-            pal.setColor(QPalette::Window, pal.color(QPalette::HighlightedText));
-            closing->setPalette(pal);
-            closing->setIndent(3);
-        } else {
-            edit(*form_.angleBox(branch), parent, 24, y, 56);
-            staticLabel(parent, QStringLiteral("°"), 84, y);
-        }
-        edit(*form_.radiusBox(branch), parent, 110, y, 56);
-        staticLabel(parent, QStringLiteral("m"), 170, y);
+// The middle column: the road's geometry, its texture, and the triangulation switch.
+void MainView::buildRoad() {
+    QWidget *geo = container(form_.GroupBox2, this, {212, 66, 252, 148}, true);
+    const std::vector<FormRow> roadGeometry = {
+        text("Breite", 10, 24),
+        box(form_.edtBreite, 70, 24, 56),
+        text("m", 132, 24),
+        text("Winkel", 10, 54),
+        box(form_.edtMinPhi, 70, 54, 56),
+        text("° für Unterteilung", 132, 54),
+        check(form_.cboSubDiv, 10, 84, 220),
+        caption(form_.Label15, 10, 114, 56),
+        box(form_.edtSubBreite, 70, 114, 56),
+        caption(form_.Label16, 132, 114, 40),
     };
-    row(branches, 1, 40);
-    row(branches, 2, 70);
-    row(branches, 3, 100);
-    checkBox(form_.cboA4enable, branches, 8, 130, 185);
-    QWidget *p4 = container(form_.pnlAbzweig4, branches, 0, 156, 203, 140, false);
-    row(p4, 4, 0);
-    checkBox(form_.cboA5enable, p4, 8, 30, 185);
-    QWidget *p5 = container(form_.pnlAbzweig5, p4, 0, 56, 203, 84, false);
-    row(p5, 5, 0);
-    checkBox(form_.cboA6enable, p5, 8, 30, 185);
-    QWidget *p6 = container(form_.pnlAbzweig6, p5, 0, 56, 203, 28, false);
-    row(p6, 6, 0);
+    place(geo, roadGeometry);
 
-    // --- bottom row and memo ------------------------------------------------------------
-    button(form_.bbnLoadPara, this, icons::loadDocument(), [this] { form_.bbnLoadParaClick(); }, 8, 470, 118, 30);
-    label(form_.lblParameter1, this, 134, 468, 200, 16);
-    label(form_.lblParameter, this, 134, 484, 200, 16);
-    button(form_.bbnSavePara, this, icons::saveDocument(), [this] { form_.bbnSaveParaClick(); }, 340, 470, 118,
-           30);
-    button(form_.bbnCopyMemo, this, icons::document(), [this] { form_.bbnCopyMemoClick(); }, 466, 470, 100, 30);
-    button(form_.bbnInfo, this, icons::info(), [this] { form_.bbnInfoClick(); }, 574, 470, 100, 30);
+    QWidget *tex = container(form_.GroupBox3, this, {212, 220, 252, 216}, true);
+    const std::vector<FormRow> roadTexture = {
+        text("Datei", 10, 24),
+        box(form_.edtTextur1FileName, 100, 24, 118),
+        push(form_.bbnLoadFahrbahnTex, icons::openFolder,
+             [this] { form_.bbnLoadFahrbahnTexClick(form_.bbnLoadFahrbahnTex); }, {221, 24, 24, 24}),
+        text("Länge", 10, 54),
+        box(form_.edtTextur1Laenge, 100, 54, 56),
+        text("m", 162, 54),
+        text("Texturbreite", 10, 80, kHeadingHeight),
+        text("Start", 10, 100),
+        box(form_.edtTexStart, 100, 100, 56),
+        text("Ende", 10, 130),
+        box(form_.EdtTexEnde, 100, 130, 56),
+        caption(form_.Label26, 10, 160, 88),
+        box(form_.edtSubTex, 100, 160, 56),
+        caption(form_.lblUnterteilungOpt, 10, 188, 238, 22),
+    };
+    place(tex, roadTexture);
 
+    place(this, {check(form_.cboTG, 212, 440, 250)});
+}
+
+// The right column: a row per branch; branches 4 to 6 sit in nested panels, each switched
+// on by the check box above it.
+void MainView::buildBranches() {
+    QWidget *branches = container(form_.gbolRGeo, this, {472, 66, 203, 304}, true);
+    for (const FormRow &heading :
+         {text("Winkel", 24, 20, kHeadingHeight), text("Radius", 110, 20, kHeadingHeight)}) {
+        QWidget *h = place(branches, heading);
+        h->setFont(sansFont(kFormPoints, true));
+        h->adjustSize();
+        h->resize(h->width(), kHeadingHeight);
+    }
+    branchRow(branches, 1, 40);
+    branchRow(branches, 2, 70);
+    branchRow(branches, 3, 100);
+    place(branches, {check(form_.cboA4enable, 8, 130, 185)});
+    QWidget *p4 = container(form_.pnlAbzweig4, branches, {0, 156, 203, 140}, false);
+    branchRow(p4, 4, 0);
+    place(p4, {check(form_.cboA5enable, 8, 30, 185)});
+    QWidget *p5 = container(form_.pnlAbzweig5, p4, {0, 56, 203, 84}, false);
+    branchRow(p5, 5, 0);
+    place(p5, {check(form_.cboA6enable, 8, 30, 185)});
+    QWidget *p6 = container(form_.pnlAbzweig6, p5, {0, 56, 203, 28}, false);
+    branchRow(p6, 6, 0);
+}
+
+// One row of a branch: angle box (or, for branch 1, the closing angle label) with "°",
+// radius with "m".
+void MainView::branchRow(QWidget *parent, int branch, int y) {
+    if (branch == 1) {
+        auto *closing = static_cast<QLabel *>(place(parent, caption(form_.lblAWinkel1, 24, y, 56)));
+        closing->setAutoFillBackground(true);
+        QPalette pal = closing->palette();
+        pal.setColor(QPalette::Window, pal.color(QPalette::HighlightedText));
+        closing->setPalette(pal);
+        closing->setIndent(3);
+    } else {
+        place(parent, {box(*form_.angleBox(branch), 24, y, 56), text("°", 84, y)});
+    }
+    place(parent, {box(*form_.radiusBox(branch), 110, y, 56), text("m", 170, y)});
+}
+
+// The preview right of the inputs and the memo along the whole bottom edge.
+void MainView::buildPreviewAndMemo() {
     preview_ = new PreviewPane(this);
     preview_->setObjectName(QStringLiteral("preview"));
     preview_->setFocusPolicy(Qt::NoFocus);
@@ -267,11 +365,40 @@ void MainView::build() {
 
     memo_ = new QPlainTextEdit(this);
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memo_->setGeometry(0, height() - kMemoHeight, width(), kMemoHeight);
+    placeMemo();
     bind(form_.mmoStatus, memo_);
     connect(memo_, &QPlainTextEdit::textChanged, this, &MainView::memoEdited);
     connect(memo_, &QPlainTextEdit::cursorPositionChanged, this, &MainView::memoEdited);
     connect(memo_, &QPlainTextEdit::selectionChanged, this, &MainView::memoEdited);
+}
+
+void MainView::place(QWidget *parent, const std::vector<FormRow> &rows) {
+    for (const FormRow &row : rows)
+        place(parent, row);
+}
+
+QWidget *MainView::place(QWidget *parent, const FormRow &row) {
+    QWidget *w = nullptr;
+    switch (row.kind) {
+    case FormRow::Kind::Text:
+        w = staticLabel(parent, row.text, row.geometry.x(), row.geometry.y(), row.geometry.height());
+        break;
+    case FormRow::Kind::Edit:
+        w = edit(*static_cast<Edit *>(row.control), parent, row.geometry);
+        break;
+    case FormRow::Kind::Label:
+        w = label(*static_cast<Label *>(row.control), parent, row.geometry);
+        break;
+    case FormRow::Kind::Check:
+        w = checkBox(*static_cast<CheckBox *>(row.control), parent, row.geometry);
+        break;
+    case FormRow::Kind::Button:
+        w = button(*static_cast<Button *>(row.control), parent, row.icon(), row.action, row.geometry);
+        if (!row.accessibleName.isEmpty()) w->setAccessibleName(row.accessibleName);
+        break;
+    }
+    if (row.pointSize != 0) w->setFont(sansFont(row.pointSize));
+    return w;
 }
 
 void MainView::bind(Control &control, QWidget *widget) {
@@ -279,24 +406,24 @@ void MainView::bind(Control &control, QWidget *widget) {
     bound_.push_back({&control, widget});
 }
 
-QWidget *MainView::container(Container &c, QWidget *parent, int x, int y, int w, int h, bool groupBox) {
+QWidget *MainView::container(Container &c, QWidget *parent, const QRect &geometry, bool groupBox) {
     QWidget *widget = nullptr;
     if (groupBox) {
         auto *box = new QGroupBox(parent);
-        box->setFont(sansFont(10));
+        box->setFont(sansFont(kLargePoints));
         groups_.emplace_back(&c, box);
         widget = box;
     } else {
         widget = new QWidget(parent);
     }
-    widget->setGeometry(x, y, w, h);
+    widget->setGeometry(geometry);
     bind(c, widget);
     return widget;
 }
 
-QLineEdit *MainView::edit(Edit &e, QWidget *parent, int x, int y, int w, int h) {
+QLineEdit *MainView::edit(Edit &e, QWidget *parent, const QRect &geometry) {
     auto *le = new QLineEdit(parent);
-    le->setGeometry(x, y, w, h);
+    le->setGeometry(geometry);
     le->setValidator(latin1_);
     connect(le, &QLineEdit::textEdited, this, [this, &e](const QString &text) {
         e.text = utf8(text);
@@ -307,20 +434,21 @@ QLineEdit *MainView::edit(Edit &e, QWidget *parent, int x, int y, int w, int h) 
     return le;
 }
 
-QCheckBox *MainView::checkBox(CheckBox &c, QWidget *parent, int x, int y, int w) {
+QCheckBox *MainView::checkBox(CheckBox &c, QWidget *parent, const QRect &geometry) {
     auto *cb = new QCheckBox(parent);
-    cb->setGeometry(x, y, w, 22);
+    cb->setGeometry(geometry);
     // A user's click sets the state inside the event boundary; the form's check box runs
     // its reaction once for the change, as when the program sets it.
-    connect(cb, &QCheckBox::clicked, this, [this, &c](bool checked) { forward([&] { c.setChecked(checked); }); });
+    connect(cb, &QCheckBox::clicked, this,
+            [this, &c](bool checked) { forward([&] { c.setChecked(checked); }); });
     checks_.emplace_back(&c, cb);
     bind(c, cb);
     return cb;
 }
 
-QLabel *MainView::label(Label &l, QWidget *parent, int x, int y, int w, int h) {
+QLabel *MainView::label(Label &l, QWidget *parent, const QRect &geometry) {
     auto *ql = new QLabel(parent);
-    ql->setGeometry(x, y, w, h);
+    ql->setGeometry(geometry);
     ql->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     labels_.emplace_back(&l, ql);
     bind(l, ql);
@@ -328,7 +456,7 @@ QLabel *MainView::label(Label &l, QWidget *parent, int x, int y, int w, int h) {
 }
 
 QAbstractButton *MainView::button(Button &b, QWidget *parent, const QIcon &icon,
-                                  const std::function<void()> &handler, int x, int y, int w, int h) {
+                                  const std::function<void()> &handler, const QRect &geometry) {
     QAbstractButton *ab = nullptr;
     if (b.takesFocus) {
         ab = new QPushButton(parent);
@@ -342,7 +470,7 @@ QAbstractButton *MainView::button(Button &b, QWidget *parent, const QIcon &icon,
     }
     ab->setIcon(icon);
     ab->setIconSize(QSize(16, 16));
-    ab->setGeometry(x, y, w, h);
+    ab->setGeometry(geometry);
     connect(ab, &QAbstractButton::clicked, this, [this, handler] { forward(handler); });
     buttons_.emplace_back(&b, ab);
     bind(b, ab);
@@ -351,16 +479,14 @@ QAbstractButton *MainView::button(Button &b, QWidget *parent, const QIcon &icon,
 
 QWidget *MainView::widgetFor(const Control &control) const {
     for (const Bound &b : bound_)
-        if (b.control == &control)
-            return b.widget;
+        if (b.control == &control) return b.widget;
     return nullptr;
 }
 
 Control *MainView::controlOf(QWidget *widget) const {
     for (QWidget *w = widget; w && w != this; w = w->parentWidget())
         for (const Bound &b : bound_)
-            if (b.widget == w)
-                return b.control;
+            if (b.widget == w) return b.control;
     return nullptr;
 }
 
@@ -371,13 +497,17 @@ void MainView::forward(const std::function<void()> &handler) {
 }
 
 void MainView::schedulePreview() {
-    if (preview_)
-        preview_->scheduleInputs([this] { return previewInputs(form_); });
+    if (preview_) preview_->scheduleInputs([this] { return previewInputs(form_); });
 }
 
 void MainView::placePreview() {
     const int x = kFormWidth;
-    preview_->setGeometry(x, 8, std::max(width() - x - 8, 0), std::max(height() - kMemoHeight - 16, 0));
+    preview_->setGeometry(x, kPreviewMargin, std::max(width() - x - kPreviewMargin, 0),
+                          std::max(height() - kMemoHeight - 2 * kPreviewMargin, 0));
+}
+
+void MainView::placeMemo() {
+    memo_->setGeometry(0, height() - kMemoHeight, width(), kMemoHeight);
 }
 
 // The focus moved inside the window. The control that lost it runs its exit reaction, and
@@ -386,8 +516,7 @@ void MainView::placePreview() {
 // the change while it delivers the mouse press, before any button reacts to the release.
 // Focus that goes to or comes from another window (a dialog, another program) is no exit.
 void MainView::onFocusChanged(QWidget *old, QWidget *now) {
-    if (syncing_ || !old || !now || old->window() != this || now->window() != this)
-        return;
+    if (syncing_ || !old || !now || old->window() != this || now->window() != this) return;
     const Control *left = controlOf(old);
     bool angleBox = false;
     for (int j = 2; j <= 6; ++j)
@@ -396,8 +525,7 @@ void MainView::onFocusChanged(QWidget *old, QWidget *now) {
     const bool spin = left == &form_.sedRandNr;
     const auto inGroup = [this](QWidget *w) { return w == segmentGroup_ || segmentGroup_->isAncestorOf(w); };
     const bool leftGroup = inGroup(old) && !inGroup(now);
-    if (!angleBox && !subBreite && !spin && !leftGroup)
-        return;
+    if (!angleBox && !subBreite && !spin && !leftGroup) return;
     // One boundary for the whole chain: an error in the control's exit ends it there, and the
     // group's exit does not run.
     forward([&] {
@@ -407,8 +535,7 @@ void MainView::onFocusChanged(QWidget *old, QWidget *now) {
             form_.edtSubBreiteExit();
         else if (spin)
             form_.sedRandNr.clampToBounds();
-        if (leftGroup)
-            form_.gborRTexExit();
+        if (leftGroup) form_.gborRTexExit();
     });
 }
 
@@ -418,7 +545,9 @@ bool MainView::closeQuery() {
     return mayClose;
 }
 
-void MainView::closeEvent(QCloseEvent *event) { event->setAccepted(closeQuery()); }
+void MainView::closeEvent(QCloseEvent *event) {
+    event->setAccepted(closeQuery());
+}
 
 void MainView::moveEvent(QMoveEvent *event) {
     // The user moves the window: its place is the form's Top and Left.
@@ -428,30 +557,24 @@ void MainView::moveEvent(QMoveEvent *event) {
 }
 
 void MainView::resizeEvent(QResizeEvent *event) {
-    if (memo_)
-        memo_->setGeometry(0, height() - kMemoHeight, width(), kMemoHeight);
-    if (preview_)
-        placePreview();
+    if (memo_) placeMemo();
+    if (preview_) placePreview();
     QWidget::resizeEvent(event);
 }
 
 void MainView::syncFromModel() {
     syncing_ = true;
     const QString title = qs(form_.Caption);
-    if (windowTitle() != title)
-        setWindowTitle(title);
-    if (pos() != QPoint(form_.Left, form_.Top))
-        move(form_.Left, form_.Top);
+    if (windowTitle() != title) setWindowTitle(title);
+    if (pos() != QPoint(form_.Left, form_.Top)) move(form_.Left, form_.Top);
 
     for (auto &[c, box] : groups_) {
         const QString caption = qs(c->caption);
-        if (box->title() != caption)
-            box->setTitle(caption);
+        if (box->title() != caption) box->setTitle(caption);
     }
     for (auto &[e, le] : edits_) {
         const QString text = qs(e->text);
-        if (le->text() != text)
-            le->setText(text);
+        if (le->text() != text) le->setText(text);
     }
     for (auto &[c, cb] : checks_) {
         const QSignalBlocker block(cb);
@@ -460,17 +583,14 @@ void MainView::syncFromModel() {
     }
     for (auto &[l, ql] : labels_) {
         const QString caption = qs(l->caption);
-        if (ql->text() != caption)
-            ql->setText(caption);
+        if (ql->text() != caption) ql->setText(caption);
     }
     for (auto &[b, ab] : buttons_) {
         const QString caption = qs(b->caption);
-        if (ab->text() != caption)
-            ab->setText(caption);
+        if (ab->text() != caption) ab->setText(caption);
     }
     const QString spinText = qs(form_.sedRandNr.text());
-    if (spin_->editor()->text() != spinText)
-        spin_->editor()->setText(spinText);
+    if (spin_->editor()->text() != spinText) spin_->editor()->setText(spinText);
     syncMemo();
 
     // Own states last: a container's widget is the parent of its contents, so a hidden or
@@ -483,8 +603,7 @@ void MainView::syncFromModel() {
 
     if (Control *target = form_.focusRequest) {
         form_.focusRequest = nullptr;
-        if (QWidget *w = widgetFor(*target))
-            w->setFocus(Qt::OtherFocusReason);
+        if (QWidget *w = widgetFor(*target)) w->setFocus(Qt::OtherFocusReason);
         syncMemo();
     }
 }
@@ -495,8 +614,7 @@ void MainView::syncMemo() {
     const Memo &m = form_.mmoStatus;
     const QStringList lines = memoLines(m.lines);
     const QString text = lines.join(QLatin1Char('\n'));
-    if (memo_->toPlainText() != text)
-        memo_->setPlainText(text);
+    if (memo_->toPlainText() != text) memo_->setPlainText(text);
     const int a = memoToWidget(lines, m.selStart);
     const int b = memoToWidget(lines, m.selStart + m.selLength);
     QTextCursor cursor = memo_->textCursor();
@@ -510,8 +628,7 @@ void MainView::syncMemo() {
 
 // The memo is editable: what the user types or selects there is the memo's state.
 void MainView::memoEdited() {
-    if (syncing_)
-        return;
+    if (syncing_) return;
     const QString text = memo_->toPlainText();
     const QStringList lines = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
     Memo &m = form_.mmoStatus;

@@ -29,6 +29,7 @@ class PreviewPane;
 namespace kw {
 
 class SpinBox;
+struct FormRow;
 
 class MainView : public QWidget {
     Q_OBJECT
@@ -62,25 +63,29 @@ class MainView : public QWidget {
     bool closeQuery();
     Control *controlOf(QWidget *widget) const;
 
+    // The widgets, created from a table of rows (FormRow) in tab order.
     void build();
-    QWidget *container(Container &c, QWidget *parent, int x, int y, int w, int h, bool groupBox);
-    QLineEdit *edit(Edit &e, QWidget *parent, int x, int y, int w, int h = kEditHeight);
-    QCheckBox *checkBox(CheckBox &c, QWidget *parent, int x, int y, int w);
-    QLabel *label(Label &l, QWidget *parent, int x, int y, int w, int h = kEditHeight);
-    QAbstractButton *button(Button &b, QWidget *parent, const QIcon &icon, const std::function<void()> &handler,
-                            int x, int y, int w, int h);
+    void buildVerges();
+    void buildSpinBox(QWidget *group, const QRect &geometry);
+    void buildRoad();
+    void buildBranches();
+    void branchRow(QWidget *parent, int branch, int y);
+    void buildPreviewAndMemo();
+    void place(QWidget *parent, const std::vector<FormRow> &rows);
+    QWidget *place(QWidget *parent, const FormRow &row);
+    QWidget *container(Container &c, QWidget *parent, const QRect &geometry, bool groupBox);
+    QLineEdit *edit(Edit &e, QWidget *parent, const QRect &geometry);
+    QCheckBox *checkBox(CheckBox &c, QWidget *parent, const QRect &geometry);
+    QLabel *label(Label &l, QWidget *parent, const QRect &geometry);
+    QAbstractButton *button(Button &b, QWidget *parent, const QIcon &icon,
+                            const std::function<void()> &handler, const QRect &geometry);
     void bind(Control &control, QWidget *widget);
 
     void syncMemo();
     void memoEdited();
     void schedulePreview();
     void placePreview();
-
-    static constexpr int kEditHeight = 24;
-    static constexpr int kMemoHeight = 65;
-    // The inputs keep the form's own width; the preview takes what lies right of it.
-    static constexpr int kFormWidth = 683;
-    static constexpr int kPreviewWidth = 480;
+    void placeMemo();
 
     TForm1 form_;
     bool syncing_ = false;

@@ -26,14 +26,10 @@ QColor mix(const QColor &a, const QColor &b, double t) {
                             static_cast<float>(a.blueF() + (b.blueF() - a.blueF()) * t));
 }
 
-double twiceSignedArea(const kw::MeshVertex &a, const kw::MeshVertex &b, const kw::MeshVertex &c) {
-    return (b.x - a.x) * (c.z - a.z) - (b.z - a.z) * (c.x - a.x);
-}
-
 // Appends the triangle; ones without area add nothing visible and are left out.
-void addTriangle(QPolygonF &triangles, const kw::MeshVertex &a, const kw::MeshVertex &b, const kw::MeshVertex &c) {
-    if (twiceSignedArea(a, b, c) == 0)
-        return;
+void addTriangle(QPolygonF &triangles, const kw::MeshVertex &a, const kw::MeshVertex &b,
+                 const kw::MeshVertex &c) {
+    if (kw::facingFromAbove(a, b, c) == kw::Facing::Flat) return;
     triangles << QPointF(a.x, a.z) << QPointF(b.x, b.z) << QPointF(c.x, c.z);
 }
 
@@ -51,28 +47,28 @@ PreviewPane::PreviewPane(QWidget *parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     debounce_.setSingleShot(true);
     debounce_.setInterval(kDebounceMs);
-    QObject::connect(&debounce_, &QTimer::timeout, this, [this] {
-        auto snapshot = std::exchange(snapshot_, nullptr);
-        if (!snapshot)
-            return;
-        kw::CrossingInputs in;
-        try {
-            in = snapshot();
-        } catch (const std::exception &e) {
-            kw::PreviewResult r;
-            r.message = std::string("Eingaben nicht lesbar: ") + e.what();
-            setResult(std::move(r));
-            return;
-        }
-        setInputs(in);
-    });
+    QObject::connect(&debounce_, &QTimer::timeout, this, [this] { runScheduled(); });
+}
+
+void PreviewPane::runScheduled() {
+    auto snapshot = std::exchange(snapshot_, nullptr);
+    if (!snapshot) return;
+    kw::CrossingInputs in;
+    try {
+        in = snapshot();
+    } catch (const std::exception &e) {
+        kw::PreviewResult r;
+        r.message = std::string("Eingaben nicht lesbar: ") + e.what();
+        setResult(std::move(r));
+        return;
+    }
+    setInputs(in);
 }
 
 void PreviewPane::setResult(kw::PreviewResult result) {
     result_ = std::move(result);
     rebuildGeometry();
-    if (fitted_)
-        applyFit();
+    if (fitted_) applyFit();
     update();
 }
 
@@ -85,6 +81,13 @@ void PreviewPane::setInputs(const kw::CrossingInputs &in) {
 void PreviewPane::scheduleInputs(std::function<kw::CrossingInputs()> snapshot) {
     snapshot_ = std::move(snapshot);
     debounce_.start();
+    due_ = QDeadlineTimer(debounce_.interval());
+}
+
+void PreviewPane::updateNow() {
+    if (!debounce_.isActive()) return;
+    debounce_.stop();
+    runScheduled();
 }
 
 void PreviewPane::fitToView() {
@@ -93,91 +96,112 @@ void PreviewPane::fitToView() {
     update();
 }
 
-QPointF PreviewPane::toWidget(double x, double z) const { return {x * scale_ + offset_.x(), z * scale_ + offset_.y()}; }
+QPointF PreviewPane::toWidget(double x, double z) const {
+    return {x * scale_ + offset_.x(), z * scale_ + offset_.y()};
+}
+
+// The verge's height range: every band gets one of kVergeShades shades by its height.
+struct PreviewPane::VergeShading {
+    double low = 0;
+    double span = 0;
+    // Rows are level, so the middle between the two rows a triangle joins gives the same
+    // shade to every triangle of a band.
+    std::size_t shadeOf(double yInner, double yOuter) const {
+        if (span <= 1e-9) return kVergeShades / 2;
+        const double h = ((yInner + yOuter) / 2 - low) / span;
+        return static_cast<std::size_t>(std::clamp(static_cast<int>(h * kVergeShades), 0, kVergeShades - 1));
+    }
+};
 
 void PreviewPane::rebuildGeometry() {
+    clearGeometry();
+    if (!result_.hasPicture) return;
+    takeLinesAndNotes();
+    const VergeShading shading = vergeShading();
+    std::vector<bool> done(result_.mesh.triangles.size(), false);
+    fillRoad(done);
+    fillVergeBands(shading, done);
+    fillRemainingTriangles(shading, done);
+}
+
+void PreviewPane::clearGeometry() {
     road_ = FillGroup();
     down_ = FillGroup();
     verge_.assign(kVergeShades, FillGroup());
     outline_.clear();
     subdivisionLine_.clear();
     notesText_.clear();
-    if (!result_.hasPicture)
-        return;
+}
 
-    const auto &verts = result_.mesh.vertices;
-    const auto &tris = result_.mesh.triangles;
-    auto vertex = [&](int i) -> const kw::MeshVertex & { return verts[static_cast<std::size_t>(i)]; };
-
+void PreviewPane::takeLinesAndNotes() {
     for (const auto &p : result_.outline)
         outline_.append({p.x, p.z});
     for (const auto &p : result_.subdivisionLine)
         subdivisionLine_.append({p.x, p.z});
     for (const auto &n : result_.notes) {
-        if (!notesText_.isEmpty())
-            notesText_ += QLatin1Char('\n');
+        if (!notesText_.isEmpty()) notesText_ += QLatin1Char('\n');
         notesText_ += QString::fromStdString(n);
     }
+}
 
-    // Height range of the verge, for its shading.
+PreviewPane::VergeShading PreviewPane::vergeShading() const {
+    const auto &verts = result_.mesh.vertices;
     double lowY = 0, highY = 0;
     bool first = true;
     for (std::size_t i = 0; i < verts.size(); ++i) {
-        if (result_.vertexRow[i] < 0)
-            continue;
+        if (result_.vertexRow[i] < 0) continue;
         lowY = first ? verts[i].y : std::min(lowY, verts[i].y);
         highY = first ? verts[i].y : std::max(highY, verts[i].y);
         first = false;
     }
-    const double span = highY - lowY;
-    // Rows are level, so the middle between the two rows a triangle joins gives the same
-    // shade to every triangle of a band.
-    auto shadeOf = [&](double yInner, double yOuter) {
-        if (span <= 1e-9)
-            return kVergeShades / 2;
-        const double h = ((yInner + yOuter) / 2 - lowY) / span;
-        return std::clamp(static_cast<int>(h * kVergeShades), 0, kVergeShades - 1);
-    };
+    return {lowY, highY - lowY};
+}
 
-    std::vector<bool> done(tris.size(), false);
-    auto anyDown = [&](std::size_t from, std::size_t count) {
-        for (std::size_t t = from; t < from + count; ++t)
-            if (result_.triangleFacesDown[t])
-                return true;
-        return false;
-    };
+bool PreviewPane::anyFacesDown(std::size_t from, std::size_t count) const {
+    for (std::size_t t = from; t < from + count; ++t)
+        if (result_.triangleFacesDown[t]) return true;
+    return false;
+}
 
-    // Road: when every road triangle faces up, the fan and the edge strips fill exactly the
-    // area inside the outline.
+// When every road triangle faces up, the fan and the edge strips fill exactly the area
+// inside the outline.
+void PreviewPane::fillRoad(std::vector<bool> &done) {
     const auto nRoadTri = static_cast<std::size_t>(
         std::count(result_.triangleIsVerge.begin(), result_.triangleIsVerge.end(), 0));
-    if (outline_.size() >= 3 && !anyDown(0, nRoadTri)) {
-        road_.polygons.push_back(outline_);
-        for (std::size_t t = 0; t < tris.size(); ++t)
-            if (!result_.triangleIsVerge[t])
-                done[t] = true;
-    }
-    // Verge bands that do not fold: one polygon along the inner row and back along the outer.
+    if (outline_.size() < 3 || anyFacesDown(0, nRoadTri)) return;
+    road_.polygons.push_back(outline_);
+    for (std::size_t t = 0; t < done.size(); ++t)
+        if (!result_.triangleIsVerge[t]) done[t] = true;
+}
+
+// Verge bands that do not fold: one polygon along the inner row and back along the outer.
+void PreviewPane::fillVergeBands(const VergeShading &shading, std::vector<bool> &done) {
+    const auto &verts = result_.mesh.vertices;
+    auto vertex = [&](int i) -> const kw::MeshVertex & { return verts[static_cast<std::size_t>(i)]; };
     for (const auto &b : result_.vergeBands) {
         const auto from = static_cast<std::size_t>(b.firstTriangle);
         const auto count = static_cast<std::size_t>(b.triangleCount);
-        if (b.rowLength < 2 || anyDown(from, count))
-            continue;
+        if (b.rowLength < 2 || anyFacesDown(from, count)) continue;
         QPolygonF band;
         band.reserve(2 * b.rowLength);
         for (int j = 0; j < b.rowLength; ++j)
             band.append({vertex(b.innerRow + j).x, vertex(b.innerRow + j).z});
         for (int j = b.rowLength - 1; j >= 0; --j)
             band.append({vertex(b.outerRow + j).x, vertex(b.outerRow + j).z});
-        verge_[static_cast<std::size_t>(shadeOf(vertex(b.innerRow).y, vertex(b.outerRow).y))].polygons.push_back(
+        verge_[shading.shadeOf(vertex(b.innerRow).y, vertex(b.outerRow).y)].polygons.push_back(
             std::move(band));
         for (std::size_t t = from; t < from + count; ++t)
             done[t] = true;
     }
-    // Everything else triangle by triangle: down-facing ones in the warning colour.
+}
+
+// Everything else triangle by triangle: down-facing ones in the warning colour.
+void PreviewPane::fillRemainingTriangles(const VergeShading &shading, const std::vector<bool> &done) {
+    const auto &verts = result_.mesh.vertices;
+    const auto &tris = result_.mesh.triangles;
+    auto vertex = [&](int i) -> const kw::MeshVertex & { return verts[static_cast<std::size_t>(i)]; };
     for (std::size_t t = 0; t < tris.size(); ++t) {
-        if (done[t])
-            continue;
+        if (done[t]) continue;
         const auto &a = vertex(tris[t][0]), &b = vertex(tris[t][1]), &c = vertex(tris[t][2]);
         if (result_.triangleFacesDown[t]) {
             addTriangle(down_.triangles, a, b, c);
@@ -185,14 +209,13 @@ void PreviewPane::rebuildGeometry() {
             addTriangle(road_.triangles, a, b, c);
         } else {
             const double yLow = std::min({a.y, b.y, c.y}), yHigh = std::max({a.y, b.y, c.y});
-            addTriangle(verge_[static_cast<std::size_t>(shadeOf(yLow, yHigh))].triangles, a, b, c);
+            addTriangle(verge_[shading.shadeOf(yLow, yHigh)].triangles, a, b, c);
         }
     }
 }
 
 void PreviewPane::applyFit() {
-    if (!result_.hasPicture)
-        return;
+    if (!result_.hasPicture) return;
     const auto &b = result_.bounds;
     const double w = std::max(1, width()), h = std::max(1, height());
     const double margin = std::min({kFitMargin, w / 5, h / 5});
@@ -200,13 +223,13 @@ void PreviewPane::applyFit() {
     const double top = notesText_.isEmpty() ? margin : std::min(h / 2, notesRect().bottom() + 3 + margin);
     const double dx = std::max(b.maxX - b.minX, 1e-6), dz = std::max(b.maxZ - b.minZ, 1e-6);
     scale_ = std::max(1e-9, std::min((w - 2 * margin) / dx, (h - top - margin) / dz));
-    offset_ = QPointF(w / 2 - (b.minX + b.maxX) / 2 * scale_, (top + h - margin) / 2 - (b.minZ + b.maxZ) / 2 * scale_);
+    offset_ = QPointF(w / 2 - (b.minX + b.maxX) / 2 * scale_,
+                      (top + h - margin) / 2 - (b.minZ + b.maxZ) / 2 * scale_);
 }
 
 void PreviewPane::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    if (fitted_)
-        applyFit();
+    if (fitted_) applyFit();
 }
 
 void PreviewPane::paintEvent(QPaintEvent *) {
@@ -229,7 +252,8 @@ void PreviewPane::paintPicture(QPainter &p) const {
     p.setPen(Qt::NoPen);
     paintGroup(p, road_, roadColor());
     for (int s = 0; s < kVergeShades; ++s)
-        paintGroup(p, verge_[static_cast<std::size_t>(s)], mix(vergeLowColor(), vergeHighColor(), (s + 0.5) / kVergeShades));
+        paintGroup(p, verge_[static_cast<std::size_t>(s)],
+                   mix(vergeLowColor(), vergeHighColor(), (s + 0.5) / kVergeShades));
     // Last, so that a fold shows even where it lies over the road or other bands.
     paintGroup(p, down_, warningColor());
     p.setBrush(Qt::NoBrush);
@@ -249,8 +273,7 @@ void PreviewPane::paintPicture(QPainter &p) const {
 }
 
 void PreviewPane::paintGroup(QPainter &p, const FillGroup &group, const QColor &colour) const {
-    if (group.isEmpty())
-        return;
+    if (group.isEmpty()) return;
     p.setBrush(colour);
     for (const QPolygonF &poly : group.polygons)
         p.drawPolygon(poly, Qt::WindingFill);
@@ -278,24 +301,22 @@ void PreviewPane::paintEnds(QPainter &p) const {
         p.setPen(Qt::NoPen);
         p.drawEllipse(centre, kLabelRadius, kLabelRadius);
         p.setPen(Qt::white);
-        const QRectF box(centre.x() - kLabelRadius, centre.y() - kLabelRadius, 2 * kLabelRadius, 2 * kLabelRadius);
+        const QRectF box(centre.x() - kLabelRadius, centre.y() - kLabelRadius, 2 * kLabelRadius,
+                         2 * kLabelRadius);
         p.drawText(box, Qt::AlignCenter, QString::number(e.branch));
     }
     p.restore();
 }
 
 void PreviewPane::paintScaleBar(QPainter &p) const {
-    if (scale_ <= 0)
-        return;
+    if (scale_ <= 0) return;
     // The longest round length (1, 2 or 5 times a power of ten) that fits about 100 pixels.
     const double target = std::min(100.0, width() / 3.0) / scale_;
-    if (!(target > 0) || !std::isfinite(target))
-        return;
+    if (!(target > 0) || !std::isfinite(target)) return;
     const double pow10 = std::pow(10.0, std::floor(std::log10(target)));
     double metres = pow10;
     for (double f : {2.0, 5.0})
-        if (f * pow10 <= target)
-            metres = f * pow10;
+        if (f * pow10 <= target) metres = f * pow10;
     const double len = metres * scale_;
     const double x0 = 12, y0 = height() - 12;
     p.save();
@@ -310,12 +331,12 @@ void PreviewPane::paintScaleBar(QPainter &p) const {
 
 QRectF PreviewPane::notesRect() const {
     const QRectF area(12, 11, std::max(40, width() - 24), std::max(20, height() - 22));
-    return QFontMetricsF(font()).boundingRect(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, notesText_);
+    return QFontMetricsF(font()).boundingRect(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                                              notesText_);
 }
 
 void PreviewPane::paintNotes(QPainter &p) const {
-    if (notesText_.isEmpty())
-        return;
+    if (notesText_.isEmpty()) return;
     const QRectF used = notesRect();
     p.save();
     p.setPen(Qt::NoPen);
@@ -327,8 +348,7 @@ void PreviewPane::paintNotes(QPainter &p) const {
 }
 
 void PreviewPane::paintMessage(QPainter &p) const {
-    if (result_.message.empty())
-        return;
+    if (result_.message.empty()) return;
     p.save();
     QFont font = p.font();
     font.setPointSizeF(font.pointSizeF() * 1.2);

@@ -5,6 +5,7 @@
 #include "app/PreviewModel.h"
 
 #include <QColor>
+#include <QDeadlineTimer>
 #include <QPointF>
 #include <QPolygonF>
 #include <QRectF>
@@ -32,9 +33,18 @@ class PreviewPane : public QWidget {
     // call, `snapshot` is called once on the GUI thread and its inputs are shown.
     void scheduleInputs(std::function<kw::CrossingInputs()> snapshot);
 
+    // The quiet time for updates scheduled from now on (kDebounceMs unless set).
+    void setDebounceInterval(int ms) { debounce_.setInterval(ms); }
+    int debounceInterval() const { return debounce_.interval(); }
+    // Runs the waiting update at once, as if its quiet time had ended; nothing when none waits.
+    void updateNow();
+
     bool updatePending() const { return debounce_.isActive(); }
     // Milliseconds until the waiting update runs, -1 when none waits.
     int msUntilUpdate() const { return debounce_.isActive() ? debounce_.remainingTime() : -1; }
+    // When the waiting update runs, on the monotonic clock of QDeadlineTimer::current()
+    // (milliseconds); -1 when none waits.
+    qint64 updateDueAt() const { return debounce_.isActive() ? due_.deadline() : -1; }
     const kw::PreviewResult &result() const { return result_; }
 
     // Back to "whole crossing in view"; the view stays fitted across new results and
@@ -72,7 +82,17 @@ class PreviewPane : public QWidget {
   private:
     static constexpr int kVergeShades = 8;
 
+    // The geometry of result_ as polygons, in steps.
+    struct VergeShading;
     void rebuildGeometry();
+    void clearGeometry();
+    void takeLinesAndNotes();
+    VergeShading vergeShading() const;
+    bool anyFacesDown(std::size_t from, std::size_t count) const;
+    void fillRoad(std::vector<bool> &done);
+    void fillVergeBands(const VergeShading &shading, std::vector<bool> &done);
+    void fillRemainingTriangles(const VergeShading &shading, const std::vector<bool> &done);
+    void runScheduled();
     void applyFit();
     void paintPicture(QPainter &p) const;
     void paintEnds(QPainter &p) const;
@@ -109,5 +129,6 @@ class PreviewPane : public QWidget {
     QPointF dragLast_;
 
     QTimer debounce_;
+    QDeadlineTimer due_;
     std::function<kw::CrossingInputs()> snapshot_;
 };

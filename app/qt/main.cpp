@@ -4,12 +4,15 @@
 // KNOTENWERK_STARTUP_PROBE=1 prints, once the window is first exposed, the milliseconds since
 // main() began and the wall clock in nanoseconds, then quits. It does not close the window
 // through its close query, so it writes no settings file.
+#include "app/qt/CommandLine.h"
 #include "app/qt/MainView.h"
 #include "app/qt/QtPlatform.h"
+#include "version/ProjectVersion.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QIcon>
 #include <QTimer>
 #include <QWindow>
 
@@ -51,7 +54,11 @@ class FirstExposure : public QObject {
 int main(int argc, char **argv) {
     QElapsedTimer sinceMain;
     sinceMain.start();
+    kw::identifyApplication();
+    kw::answerHelpOrVersionWithoutScreen(argc, argv);
     QApplication app(argc, argv);
+    if (const std::optional<int> status = kw::checkCommandLine(app)) return *status;
+    app.setWindowIcon(QIcon::fromTheme(QString::fromUtf8(kw::kAppId)));
 
     kw::QtPlatform platform;
     kw::MainView view(platform);

@@ -1,5 +1,5 @@
 // "Save Parameter" and "Load Parameter".
-#include "TestPlatform.h"
+#include "tests/support/ScriptedPlatform.h"
 
 #include "persist/IniStore.h"
 

@@ -1,6 +1,6 @@
 // The window's reactions: switches, closing angle, subdivision hint, segment editor and the
 // small commands.
-#include "TestPlatform.h"
+#include "tests/support/ScriptedPlatform.h"
 
 #include "crossing/CrossingParameters.h"
 

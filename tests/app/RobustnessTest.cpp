@@ -1,6 +1,6 @@
 // A thousand damaged parameter files loaded through the window: each loads or ends with one
 // of the load's messages, the window stays consistent, and what loaded saves and loads back.
-#include "Mutations.h"
+#include "tests/support/Mutations.h"
 
 #include "base/Numbers.h"
 

@@ -1,5 +1,5 @@
 // Choosing the output file and pressing "Go".
-#include "TestPlatform.h"
+#include "tests/support/ScriptedPlatform.h"
 
 #include "crossing/GenerationRun.h"
 

@@ -1,5 +1,5 @@
 // The window right after its start-up, the settings file read there and written at close.
-#include "TestPlatform.h"
+#include "tests/support/ScriptedPlatform.h"
 
 #include "persist/IniStore.h"
 
@@ -14,21 +14,31 @@ struct Flags {
 
 const kw::Control &byName(kw::TForm1 &f, const std::string &n) {
     const std::vector<std::pair<std::string, const kw::Control *>> all = {
-        {"gborRgeo", &f.gborRgeo},         {"gborRTex", &f.gborRTex},
-        {"edtRTexFile", &f.edtRTexFile},   {"edtR1breite", &f.edtR1breite},
-        {"sedRandNr", &f.sedRandNr},       {"Label15", &f.Label15},
-        {"edtSubBreite", &f.edtSubBreite}, {"Label16", &f.Label16},
-        {"Label26", &f.Label26},           {"edtSubTex", &f.edtSubTex},
-        {"lblUnterteilungOpt", &f.lblUnterteilungOpt}, {"pnlAbzweig4", &f.pnlAbzweig4},
-        {"pnlAbzweig5", &f.pnlAbzweig5},   {"pnlAbzweig6", &f.pnlAbzweig6},
-        {"cboA5enable", &f.cboA5enable},   {"edtAWinkel6", &f.edtAWinkel6},
-        {"cboA4enable", &f.cboA4enable},   {"edtAWinkel3", &f.edtAWinkel3},
-        {"bbnGo", &f.bbnGo},               {"bbnSave", &f.bbnSave},
-        {"edtBreite", &f.edtBreite},       {"cboTG", &f.cboTG},
+        {"gborRgeo", &f.gborRgeo},
+        {"gborRTex", &f.gborRTex},
+        {"edtRTexFile", &f.edtRTexFile},
+        {"edtR1breite", &f.edtR1breite},
+        {"sedRandNr", &f.sedRandNr},
+        {"Label15", &f.Label15},
+        {"edtSubBreite", &f.edtSubBreite},
+        {"Label16", &f.Label16},
+        {"Label26", &f.Label26},
+        {"edtSubTex", &f.edtSubTex},
+        {"lblUnterteilungOpt", &f.lblUnterteilungOpt},
+        {"pnlAbzweig4", &f.pnlAbzweig4},
+        {"pnlAbzweig5", &f.pnlAbzweig5},
+        {"pnlAbzweig6", &f.pnlAbzweig6},
+        {"cboA5enable", &f.cboA5enable},
+        {"edtAWinkel6", &f.edtAWinkel6},
+        {"cboA4enable", &f.cboA4enable},
+        {"edtAWinkel3", &f.edtAWinkel3},
+        {"bbnGo", &f.bbnGo},
+        {"bbnSave", &f.bbnSave},
+        {"edtBreite", &f.edtBreite},
+        {"cboTG", &f.cboTG},
     };
     for (const auto &[name, c] : all)
-        if (name == n)
-            return *c;
+        if (name == n) return *c;
     throw std::runtime_error("no control " + n);
 }
 
@@ -116,6 +126,28 @@ TEST(Startup, TextsChecksAndPrivateState) {
     EXPECT_EQ(f.Left, 1);
 }
 
+// The start-up values exist once, as the defaults of the run's inputs: after start-up the
+// window hands a run exactly those, but for what is not an input box (the file name still
+// shows its layout text, the separator and the signature come from the platform and the
+// program).
+TEST(Startup, RunInputsAreTheDefinedStartUpValues) {
+    TempFolder dir;
+    Window w(dir.path(), '.', false);
+    kw::CrossingInputs expected;
+    expected.i3dFileName = "edtFileName";
+    expected.decimalSeparator = '.';
+    const kw::CrossingInputs actual = w.form.runInputs();
+    expected.exportProgram = actual.exportProgram;
+    expected.exportVersion = actual.exportVersion;
+    EXPECT_TRUE(actual == expected);
+    EXPECT_EQ(actual.Winkel, expected.Winkel);
+    EXPECT_EQ(actual.Radius, expected.Radius);
+    EXPECT_EQ(actual.enabled, expected.enabled);
+    EXPECT_TRUE(actual.segmente == expected.segmente);
+    EXPECT_EQ(actual.SubTex, expected.SubTex);
+    EXPECT_EQ(actual.exportProgram, "Knotenwerk by das Knotenwerk-Team");
+}
+
 // The settings file: which keys it holds decides the stored minWinkel and the position.
 struct SettingsCase {
     friend void PrintTo(const SettingsCase &c, std::ostream *os) { *os << c.name; }
@@ -132,8 +164,7 @@ class SettingsAtStart : public ::testing::TestWithParam<SettingsCase> {};
 TEST_P(SettingsAtStart, ReadsWhatTheFileHolds) {
     const SettingsCase &c = GetParam();
     TempFolder dir;
-    if (c.file)
-        writeBytes(dir.file("Knotenwerk.ini"), *c.file);
+    if (c.file) writeBytes(dir.file("Knotenwerk.ini"), *c.file);
     ScriptedPlatform platform;
     platform.directory = dir.path();
     kw::TForm1 form(platform);
@@ -156,17 +187,19 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsAtStart,
     ::testing::Values(
         SettingsCase{"NoFile", std::nullopt, 15, 1, 1, "", "140"},
-        SettingsCase{"AllKeys", "[Preferences]\r\nminWinkel=7,5\r\nScreenPos_Top=200\r\nScreenPos_Left=300\r\n", 7.5,
+        SettingsCase{"AllKeys",
+                     "[Preferences]\r\nminWinkel=7,5\r\nScreenPos_Top=200\r\nScreenPos_Left=300\r\n", 7.5,
                      200, 300, "", "140"},
         SettingsCase{"PointInValue", "[Preferences]\nminWinkel=7.5\n", 7.5, 1, 1, "", "140"},
-        SettingsCase{"OnlyPosition", "[Preferences]\r\nScreenPos_Top=20\r\nScreenPos_Left=30\r\n", 5, 20, 30, "",
-                     "140"},
+        SettingsCase{"OnlyPosition", "[Preferences]\r\nScreenPos_Top=20\r\nScreenPos_Left=30\r\n", 5, 20, 30,
+                     "", "140"},
         SettingsCase{"EmptyFile", "", 5, 1, 1, "", "140"},
-        SettingsCase{"PositionNotInteger", "[Preferences]\nScreenPos_Top=1,5\nScreenPos_Left=abc\n", 5, 1, 1, "",
-                     "140"},
+        SettingsCase{"PositionNotInteger", "[Preferences]\nScreenPos_Top=1,5\nScreenPos_Left=abc\n", 5, 1, 1,
+                     "", "140"},
         // The conversion error skips the rest of the settings; the window still opens.
-        SettingsCase{"UnreadableMinWinkel", "[Preferences]\nminWinkel=f\xfcnf\nScreenPos_Top=50\nScreenPos_Left=60\n", 15,
-                     1, 1, "'fünf' ist kein gültiger Gleitkommawert.", "140"}),
+        SettingsCase{"UnreadableMinWinkel",
+                     "[Preferences]\nminWinkel=f\xfcnf\nScreenPos_Top=50\nScreenPos_Left=60\n", 15, 1, 1,
+                     "'fünf' ist kein gültiger Gleitkommawert.", "140"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Startup, WithoutSettingsTheFileIsIgnored) {
@@ -222,14 +255,16 @@ TEST_P(CloseWhenUnwritable, NamesTheFileAndAsks) {
     TempFolder dir;
     const std::string path = dir.file("Knotenwerk.ini");
     writeBytes(path, "[Preferences]\r\nminWinkel=8\r\n");
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    std::filesystem::permissions(path,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
     Window w(dir.path());
     w.form.Top = 77;
     w.platform.questionAnswers = {GetParam().answer};
     EXPECT_EQ(w.form.FormCloseQuery(), GetParam().answer);
     EXPECT_EQ(w.platform.errors, std::vector<std::string>{"In " + path + " kann nicht geschrieben werden."});
     EXPECT_EQ(w.platform.questions,
-              std::vector<std::string>{"Die Einstellungen konnten nicht gespeichert werden. Knotenwerk trotzdem beenden?"});
+              std::vector<std::string>{
+                  "Die Einstellungen konnten nicht gespeichert werden. Knotenwerk trotzdem beenden?"});
     EXPECT_EQ(readBytes(path), "[Preferences]\r\nminWinkel=8\r\n");
 }
 
@@ -246,7 +281,8 @@ TEST(Close, NextRequestTriesAgain) {
     Window w(dir.path());
     w.platform.questionAnswers = {false};
     EXPECT_FALSE(w.form.FormCloseQuery());
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::permissions(path,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_TRUE(w.form.FormCloseQuery());
     // the file existed at start without the key, so the stored value was its default 5
     EXPECT_EQ(kw::IniStore(path).readString("Preferences", "minWinkel", "?"), "5");

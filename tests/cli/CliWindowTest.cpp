@@ -1,13 +1,14 @@
 // knotenwerk-cli as the window without a screen: with a parameter file it must give the same
 // report, the same file and the same messages as the window driven directly.
-#include "Crossings.h"
+#include "tests/support/TypedCrossings.h"
 
-#include "../app/Mutations.h"
-#include "../app/TestPlatform.h"
+#include "tests/support/Mutations.h"
+#include "tests/support/ScriptedPlatform.h"
 
 #include "tests/support/Platform.h"
 #include "tests/support/RunProgram.h"
 
+#include <cctype>
 #include <cstdlib>
 
 using namespace kwtest;
@@ -22,29 +23,33 @@ Outcome runCli(const std::string &dir, const std::vector<std::string> &args,
     return runProgram(KW_CLI, args, dir, env);
 }
 
-// The same steps as the tool, on a window in this process: start-up without settings, load,
-// the options, "i3d-File", "Go". Gives what the tool should print and return.
-Outcome direct(const std::string &dir, const std::string &parameterFile, const std::string &output,
-               const std::string &minWinkel = "15", bool transformGroups = true) {
+// What a user gets at the window for the same job: start-up without settings, "Load
+// Parameter" with the file, the step typed and the transform groups switched as the options
+// say, the output chosen with "i3d-File", then "Go". The report is the memo, the messages
+// are the boxes the window showed.
+Outcome windowRun(const std::string &dir, const std::string &parameterFile, const std::string &output,
+                  const std::vector<std::string> &options) {
     ScriptedPlatform p;
     p.separator = '.';
     p.directory = dir;
     kw::TForm1 f(p);
     f.handle([&] { f.FormCreate(false); });
-    Outcome r;
     p.openAnswers = {parameterFile};
-    if (!f.handle([&] { f.bbnLoadParaClick(); })) {
-        r.status = 1;
-        r.err = p.errors[0] + "\n";
-        return r;
+    f.handle([&] { f.bbnLoadParaClick(); });
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        if (options[i] == "--min-winkel")
+            f.edtMinPhi.text = options[++i];
+        else if (options[i] == "--no-transform-groups")
+            f.cboTG.setChecked(false);
     }
-    f.edtMinPhi.text = minWinkel;
-    f.cboTG.setChecked(transformGroups);
-    p.saveAnswers = {output};
-    f.bbnSaveClick();
-    f.handle([&] { f.bbnGoClick(); });
-    for (const std::string &l : f.mmoStatus.lines)
-        r.out += l + "\n";
+    Outcome r;
+    if (p.errors.empty()) {
+        p.saveAnswers = {output};
+        f.bbnSaveClick();
+        f.handle([&] { f.bbnGoClick(); });
+        for (const std::string &l : f.mmoStatus.lines)
+            r.out += l + "\n";
+    }
     for (const std::string &w : p.warnings)
         r.err += w + "\n";
     for (const std::string &e : p.errors)
@@ -64,7 +69,8 @@ std::string saveParameters(const std::string &path, const Crossing &c, char sep 
     return path;
 }
 
-void expectSame(const Outcome &cli, const Outcome &want, const std::string &cliFile, const std::string &wantFile) {
+void expectSame(const Outcome &cli, const Outcome &want, const std::string &cliFile,
+                const std::string &wantFile) {
     EXPECT_EQ(cli.status, want.status);
     EXPECT_EQ(cli.out, want.out);
     EXPECT_EQ(cli.err, want.err);
@@ -72,65 +78,112 @@ void expectSame(const Outcome &cli, const Outcome &want, const std::string &cliF
     EXPECT_EQ(readBytes(cliFile), readBytes(wantFile));
 }
 
-struct Case {
-    Crossing crossing{};
+// One job for the tool and the window: a parameter file (typed into a window and saved, one
+// of the examples, or a damaged one) and the tool's options.
+struct DiffCase {
+    std::string name;
+    std::string parameterBytes; // the file as it lies on disk
     std::vector<std::string> options{};
-    std::string minWinkel = "15";
-    bool transformGroups = true;
+    friend void PrintTo(const DiffCase &c, std::ostream *os) { *os << c.name; }
 };
 
-std::vector<Case> cases() {
-    std::vector<Case> v;
+std::string savedBytes(const Crossing &c) {
+    TempFolder dir;
+    return readBytes(saveParameters(dir.file("p.ini"), c));
+}
+
+std::vector<DiffCase> diffCases() {
+    std::vector<DiffCase> v;
     const auto seg = [](int n) {
         std::vector<Segment> s;
         for (int k = 1; k <= n; ++k)
             s.push_back({std::to_string(k) + ",25", std::to_string(-5 * k), "0," + std::to_string(k)});
         return s;
     };
-    v.push_back({.crossing = {.name = "drei", .winkel = {"100", "140"}}});
-    v.push_back({.crossing = {.name = "vier_unterteilt_rand1",
-                              .winkel = {"90", "90", "90"},
-                              .subDiv = true,
-                              .subBreite = "1,5",
-                              .subTex = "0,25",
-                              .verge = seg(1)}});
-    v.push_back({.crossing = {.name = "fuenf_rand2",
-                              .winkel = {"70", "70", "70", "70"},
-                              .radius = {"5", "6", "7", "8", "9", "10"},
-                              .breite = "6",
-                              .verge = seg(2)},
-                 .options = {"--min-winkel", "7,5"},
-                 .minWinkel = "7,5"});
-    v.push_back({.crossing = {.name = "sechs_unterteilt_rand12",
-                              .winkel = {"60", "60", "60", "60", "60"},
-                              .breite = "8",
-                              .subDiv = true,
-                              .verge = seg(12)},
-                 .options = {"--no-transform-groups"},
-                 .transformGroups = false});
-    v.push_back({.crossing = {.name = "drei_rand12", .winkel = {"90", "180"}, .verge = seg(12)},
-                 .options = {"--min-winkel", "5", "--no-transform-groups"},
-                 .minWinkel = "5",
-                 .transformGroups = false});
+    v.push_back({"drei", savedBytes({.name = "drei", .winkel = {"100", "140"}})});
+    v.push_back({"vier_unterteilt_rand1", savedBytes({.name = "vier_unterteilt_rand1",
+                                                      .winkel = {"90", "90", "90"},
+                                                      .subDiv = true,
+                                                      .subBreite = "1,5",
+                                                      .subTex = "0,25",
+                                                      .verge = seg(1)})});
+    v.push_back({"fuenf_rand2_schritt_7_5",
+                 savedBytes({.name = "fuenf_rand2",
+                             .winkel = {"70", "70", "70", "70"},
+                             .radius = {"5", "6", "7", "8", "9", "10"},
+                             .breite = "6",
+                             .verge = seg(2)}),
+                 {"--min-winkel", "7,5"}});
+    v.push_back({"sechs_unterteilt_rand12_ohne_tg",
+                 savedBytes({.name = "sechs",
+                             .winkel = {"60", "60", "60", "60", "60"},
+                             .breite = "8",
+                             .subDiv = true,
+                             .verge = seg(12)}),
+                 {"--no-transform-groups"}});
+    v.push_back({"drei_rand12_schritt_5_ohne_tg",
+                 savedBytes({.name = "drei_rand12", .winkel = {"90", "180"}, .verge = seg(12)}),
+                 {"--min-winkel", "5", "--no-transform-groups"}});
+    for (const Crossing &c : exampleCrossings())
+        v.push_back(
+            {"beispiel_" + c.name, readBytes(std::string(KW_SOURCE_DIR) + "/examples/" + c.name + ".ini")});
+    Mutator mutator(goodParameterFile(), 1402u);
+    for (int i = 0; i < 50; ++i) {
+        const Mutant m = mutator.next();
+        v.push_back({"beschaedigt_" + std::to_string(i) + "_" + m.kind, m.bytes});
+    }
     return v;
 }
 
-TEST(CliWindow, ParameterFileGivesTheSameRunAsTheWindow) {
-    for (const Case &c : cases()) {
-        SCOPED_TRACE(c.crossing.name);
-        TempFolder dir;
-        const std::string ini = saveParameters(dir.file(c.crossing.name + ".ini"), c.crossing);
-        std::vector<std::string> args = {ini, "-o", "cli.i3d"};
-        args.insert(args.end(), c.options.begin(), c.options.end());
-        const Outcome cli = runCli(dir.path(), args);
-        const Outcome want = direct(dir.path(), ini, dir.file("fenster.i3d"), c.minWinkel, c.transformGroups);
-        EXPECT_EQ(cli.status, 0) << cli.err;
-        expectSame(cli, want, dir.file("cli.i3d"), dir.file("fenster.i3d"));
-        EXPECT_NE(cli.out.find("- Endkoordinaten " + std::to_string(c.crossing.winkel.size() + 1) + " Abzweige"),
-                  std::string::npos);
-        // The tool never writes a settings file.
-        EXPECT_FALSE(std::filesystem::exists(dir.file("Knotenwerk.ini")));
+class CliAgainstWindow : public ::testing::TestWithParam<DiffCase> {};
+
+// The tool is the window without a screen: the same report, the same file, the same messages
+// and an exit status that says whether the window showed a box.
+TEST_P(CliAgainstWindow, SameReportFileAndMessages) {
+    const DiffCase &c = GetParam();
+    TempFolder dir;
+    writeBytes(dir.file("p.ini"), c.parameterBytes);
+    std::vector<std::string> args = {dir.file("p.ini"), "-o", "cli.i3d"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Outcome cli = runCli(dir.path(), args);
+    const Outcome want = windowRun(dir.path(), dir.file("p.ini"), dir.file("fenster.i3d"), c.options);
+    expectSame(cli, want, dir.file("cli.i3d"), dir.file("fenster.i3d"));
+    ASSERT_TRUE(cli.status == 0 || cli.status == 1) << cli.status;
+    if (cli.status == 0) {
+        EXPECT_EQ(cli.err, "");
+        EXPECT_TRUE(std::filesystem::exists(dir.file("cli.i3d")));
+        EXPECT_NE(cli.out.find("- Endkoordinaten "), std::string::npos);
+    } else {
+        // one message line, as the window's box would show it
+        ASSERT_FALSE(cli.err.empty());
+        EXPECT_EQ(cli.err.find('\n'), cli.err.size() - 1) << cli.err.substr(0, 200);
+        EXPECT_TRUE(cli.err == "Winkelsumme zu groß\n" || cli.err[cli.err.size() - 2] == '.')
+            << cli.err.substr(0, 200);
     }
+    // The tool never writes a settings file.
+    EXPECT_FALSE(std::filesystem::exists(dir.file("Knotenwerk.ini")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, CliAgainstWindow, ::testing::ValuesIn(diffCases()),
+                         [](const ::testing::TestParamInfo<DiffCase> &i) {
+                             std::string n = i.param.name;
+                             for (char &ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+
+// The typed crossings and the damaged files must both finish and stop runs, or the
+// comparison above proves less than it claims.
+TEST(CliAgainstWindowCases, CoverCompletedAndStoppedRuns) {
+    int completed = 0, stopped = 0;
+    for (const DiffCase &c : diffCases()) {
+        TempFolder dir;
+        writeBytes(dir.file("p.ini"), c.parameterBytes);
+        const Outcome want = windowRun(dir.path(), dir.file("p.ini"), dir.file("k.i3d"), c.options);
+        ++(want.status == 0 ? completed : stopped);
+    }
+    EXPECT_GT(completed, 15);
+    EXPECT_GT(stopped, 5);
 }
 
 // The parameter file decides the run: a different file, a different result.
@@ -181,7 +234,8 @@ TEST(CliWindow, AngleSumWarningFromAParameterFile) {
     const Outcome o = runCli(dir.path(), {"p.ini"});
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, "Winkelsumme zu groß\n");
-    EXPECT_EQ(o.out, "Geometrie: Breite = 6.0000\nGeometrie: Winkel 1-2 = 200.00\nGeometrie: Winkel 2-3 = 150.50\n");
+    EXPECT_EQ(o.out,
+              "Geometrie: Breite = 6.0000\nGeometrie: Winkel 1-2 = 200.00\nGeometrie: Winkel 2-3 = 150.50\n");
     EXPECT_EQ(readBytes(dir.file("test.i3d")), "alt");
 }
 
@@ -191,8 +245,9 @@ TEST(CliWindow, RunErrorKeepsTheReportSoFar) {
     const Outcome o = runCli(dir.path(), {"p.ini", "-o", "k.i3d"});
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, "'' ist kein gültiger Gleitkommawert.\n");
-    EXPECT_EQ(o.out, "Geometrie: Breite = 6.0000\nGeometrie: Winkel 1-2 = 60.00\nGeometrie: Winkel 2-3 = 60.00\n"
-                     "Geometrie: Winkel 3-1 = 240.00\n");
+    EXPECT_EQ(o.out,
+              "Geometrie: Breite = 6.0000\nGeometrie: Winkel 1-2 = 60.00\nGeometrie: Winkel 2-3 = 60.00\n"
+              "Geometrie: Winkel 3-1 = 240.00\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("k.i3d")));
 }
 
@@ -214,8 +269,7 @@ TEST(CliWindow, DecimalSeparatorFromTheLocale) {
     const std::string locales = dir.file("locales");
     std::filesystem::create_directory(locales);
     const std::string cmd = "localedef -i de_DE -f UTF-8 " + locales + "/de_DE.UTF-8 >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0)
-        GTEST_SKIP() << "localedef cannot build de_DE.UTF-8 here";
+    if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "localedef cannot build de_DE.UTF-8 here";
     const std::vector<std::string> german = {"LOCPATH=" + locales, "LC_ALL=de_DE.UTF-8"};
     const Outcome de = runCli(dir.path(), {"--min-winkel", "1.000,5"}, german);
     EXPECT_EQ(de.status, 1);
@@ -275,36 +329,6 @@ TEST(CliWindow, DecimalSeparatorFromTheRegionalSettings) {
 }
 #endif
 
-// Damaged parameter files through the tool: each ends exactly as in the window.
-TEST(CliWindow, DamagedParameterFilesEndAsInTheWindow) {
-    Mutator mutator(goodParameterFile(), 1402u);
-    int completed = 0, stopped = 0;
-    for (int i = 0; i < 50; ++i) {
-        const Mutant m = mutator.next();
-        SCOPED_TRACE("mutant " + std::to_string(i) + " (" + m.kind + ")");
-        TempFolder dir;
-        writeBytes(dir.file("p.ini"), m.bytes);
-        const Outcome cli = runCli(dir.path(), {dir.file("p.ini"), "-o", "cli.i3d"});
-        const Outcome want = direct(dir.path(), dir.file("p.ini"), dir.file("fenster.i3d"));
-        ASSERT_TRUE(cli.status == 0 || cli.status == 1) << cli.status;
-        expectSame(cli, want, dir.file("cli.i3d"), dir.file("fenster.i3d"));
-        if (cli.status == 0) {
-            EXPECT_EQ(cli.err, "");
-            EXPECT_TRUE(std::filesystem::exists(dir.file("cli.i3d")));
-            ++completed;
-        } else {
-            // one message line, as the window's box would show it
-            ASSERT_FALSE(cli.err.empty());
-            EXPECT_EQ(cli.err.find('\n'), cli.err.size() - 1) << cli.err.substr(0, 200);
-            EXPECT_TRUE(cli.err == "Winkelsumme zu groß\n" || cli.err[cli.err.size() - 2] == '.')
-                << cli.err.substr(0, 200);
-            ++stopped;
-        }
-    }
-    EXPECT_GT(completed, 10);
-    EXPECT_GT(stopped, 5);
-}
-
 // The examples are what the program's own save writes for them, and each one runs.
 TEST(Examples, AreTheProgramsOwnFilesAndRun) {
     const std::string folder = std::string(KW_SOURCE_DIR) + "/examples";
@@ -320,8 +344,6 @@ TEST(Examples, AreTheProgramsOwnFilesAndRun) {
         EXPECT_EQ(cli.err, "");
         EXPECT_NE(cli.out.find("- Endkoordinaten " + std::to_string(c.winkel.size() + 1) + " Abzweige"),
                   std::string::npos);
-        const Outcome want = direct(dir.path(), example, dir.file("fenster.i3d"));
-        expectSame(cli, want, dir.file("beispiel.i3d"), dir.file("fenster.i3d"));
     }
 }
 

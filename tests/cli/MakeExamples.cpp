@@ -1,6 +1,6 @@
 // Writes the parameter files of examples/ with the window's own "Save Parameter":
 //   make_examples FOLDER
-#include "Crossings.h"
+#include "tests/support/TypedCrossings.h"
 
 #include "app/Platform.h"
 

@@ -4,9 +4,9 @@
 // Each case NAME gets NAME.ini, saved with the window's own "Save Parameter" from a random
 // crossing typed with decimal points or commas (one in six damaged as hand editing and
 // broken transfers damage files), and NAME.args, the tool's further options, one a line.
-#include "Crossings.h"
+#include "tests/support/Mutations.h"
+#include "tests/support/TypedCrossings.h"
 
-#include "../app/Mutations.h"
 #include "base/Numbers.h"
 
 #include <fstream>

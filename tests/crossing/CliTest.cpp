@@ -21,28 +21,7 @@ Outcome runCli(const TempFolder &folder, const std::vector<std::string> &args) {
     return kwtest::runProgram(KW_CLI, args, folder.path());
 }
 
-const std::string kStartUpReport = "Geometrie: Breite = 7.0000\n"
-                                   "Geometrie: Winkel 1-2 = 120.00\n"
-                                   "Geometrie: Winkel 2-3 = 120.00\n"
-                                   "Geometrie: Winkel 3-1 = 120.00\n"
-                                   "Geometrie: Radius = 3.0000\n"
-                                   "Geometrie: zAbstand[1] = 3.7528\n"
-                                   "Geometrie: Radius = 3.0000\n"
-                                   "Geometrie: zAbstand[2] = 3.7528\n"
-                                   "Geometrie: Radius = 3.0000\n"
-                                   "Geometrie: zAbstand[3] = 3.7528\n"
-                                   "Geometrie: extraAbstandR[1] = 0.0000 - extraAbstandL[1] = 0.0000\n"
-                                   "Geometrie: extraAbstandR[2] = 0.0000 - extraAbstandL[2] = 0.0000\n"
-                                   "Geometrie: extraAbstandR[3] = 0.0000 - extraAbstandL[3] = 0.0000\n"
-                                   "Textur: Länge = 20.0000 - Start = 0.0000 - Ende = 1.0000\n"
-                                   "--------------------------------------\n"
-                                   "- Endkoordinaten 3 Abzweige ---------------------\n"
-                                   "  translation= 0.0000 0.0000 -3.7528\n"
-                                   "  rotation=    0.0000 180.0000 0.0000\n"
-                                   "  translation= -3.2500 0.0000 1.8764\n"
-                                   "  rotation=    0.0000 300.0000 0.0000\n"
-                                   "  translation= 3.2500 0.0000 1.8764\n"
-                                   "  rotation=    0.0000 60.0000 0.0000\n";
+const std::string kStartUpReport = kwtest::startUpReportText();
 
 TEST(Cli, DefaultRunReportsAndWritesTestI3d) {
     TempFolder dir;

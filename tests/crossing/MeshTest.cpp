@@ -1,8 +1,8 @@
 // Vertices, triangles and subsets of the crossing mesh, checked against the documented
 // crossings, plus the counting rules over a table of crossings.
+#include "base/Numbers.h"
 #include "crossing/GenerationRun.h"
 #include "crossing/MeshBuilder.h"
-#include "base/Numbers.h"
 
 #include "TestSupport.h"
 
@@ -407,6 +407,72 @@ TEST_P(MeshCounts, AgreeWithTheLayoutAndStayInRange) {
     EXPECT_EQ(mesh.bounds.maxY, hi[1]);
     EXPECT_EQ(mesh.bounds.minZ, lo[2]);
     EXPECT_EQ(mesh.bounds.maxZ, hi[2]);
+}
+
+// The parts the builder hands out tile the mesh in its order, and every triangle of a part
+// uses only that part's vertices: a change of the order that the parts do not follow fails
+// here instead of silently in the preview.
+TEST_P(MeshCounts, PartsTileTheMeshAndOwnTheirTriangles) {
+    const kw::CrossingModel m = model(GetParam().in);
+    const kw::CrossingLayout &lay = m.layout;
+    const kw::CrossingParameters &p = m.params;
+    const kw::Mesh &mesh = m.mesh;
+    const int n = lay.nAbzweige;
+
+    ASSERT_EQ(mesh.road.size(), static_cast<std::size_t>(n));
+    ASSERT_EQ(mesh.verge.size(), p.RandEnabled ? static_cast<std::size_t>(n) : 0u);
+    int nextVertex = 1, nextTriangle = 0; // vertex 0 is the centre
+    auto owns = [&mesh](int t, auto &&vertexOk) {
+        for (int idx : mesh.triangles[static_cast<std::size_t>(t)])
+            if (!vertexOk(idx)) return false;
+        return true;
+    };
+    for (int i = 1; i <= n; ++i) {
+        const kw::RoadPart &part = mesh.road[static_cast<std::size_t>(i - 1)];
+        SCOPED_TRACE("branch " + std::to_string(i));
+        EXPECT_EQ(part.branch, i);
+        EXPECT_EQ(part.outline.first, nextVertex);
+        EXPECT_EQ(part.edgeRow.first, part.outline.end());
+        EXPECT_EQ(part.edgeRow.count, p.SubDiv ? part.outline.count : 0);
+        EXPECT_GT(part.rightCount, 0);
+        EXPECT_LT(part.rightCount, part.outline.count);
+        nextVertex = part.edgeRow.end();
+        EXPECT_EQ(part.fan.first, nextTriangle);
+        EXPECT_EQ(part.fan.count, part.outline.count - 1);
+        EXPECT_EQ(part.strip.first, part.fan.end());
+        EXPECT_EQ(part.strip.count, p.SubDiv ? 2 * (part.outline.count - 2) : 0);
+        nextTriangle = part.strip.end();
+        for (int t = part.fan.first; t < part.fan.end(); ++t)
+            EXPECT_TRUE(owns(t, [&](int v) { return v == 0 || part.outline.contains(v); })) << "fan " << t;
+        for (int t = part.strip.first; t < part.strip.end(); ++t)
+            EXPECT_TRUE(owns(t, [&](int v) { return part.outline.contains(v) || part.edgeRow.contains(v); }))
+                << "strip " << t;
+    }
+    EXPECT_EQ(nextVertex, mesh.subsets[0].numVertices);
+    EXPECT_EQ(3 * nextTriangle, mesh.subsets[0].numIndices);
+
+    for (int c = 1; c <= static_cast<int>(mesh.verge.size()); ++c) {
+        const kw::VergePart &part = mesh.verge[static_cast<std::size_t>(c - 1)];
+        SCOPED_TRACE("corner " + std::to_string(c));
+        EXPECT_EQ(part.corner, c);
+        EXPECT_EQ(part.rowLength, lay.eckPunkte[c]);
+        EXPECT_EQ(part.segments, p.nSegments);
+        EXPECT_EQ(part.vertices.first, nextVertex);
+        EXPECT_EQ(part.vertices.count, (p.nSegments + 1) * part.rowLength);
+        EXPECT_EQ(part.triangles.first, nextTriangle);
+        EXPECT_EQ(part.triangles.count, 2 * (part.rowLength - 1) * p.nSegments);
+        nextVertex = part.vertices.end();
+        nextTriangle = part.triangles.end();
+        for (int s = 1; s <= part.segments; ++s) {
+            const kw::IndexRange band = part.band(s);
+            const kw::IndexRange rows{part.rowStart(s - 1), 2 * part.rowLength};
+            for (int t = band.first; t < band.end(); ++t)
+                EXPECT_TRUE(owns(t, [&](int v) { return rows.contains(v); }))
+                    << "segment " << s << " triangle " << t;
+        }
+    }
+    EXPECT_EQ(nextVertex, mesh.vertexCount);
+    EXPECT_EQ(nextTriangle, static_cast<int>(mesh.triangles.size()));
 }
 
 kw::CrossingInputs make(kw::CrossingInputs in, bool subDiv, std::vector<kw::Randsegment> verge) {

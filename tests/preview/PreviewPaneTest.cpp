@@ -3,6 +3,8 @@
 
 #include "app/qt/PreviewPane.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
@@ -16,7 +18,9 @@ namespace {
 
 constexpr int W = 500, H = 450;
 
-QImage picture(PreviewPane &pane) { return pane.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+QImage picture(PreviewPane &pane) {
+    return pane.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 int countColour(const QImage &img, const QColor &c) {
     const QRgb want = c.rgb();
@@ -133,6 +137,8 @@ TEST_F(Pane, ScheduledInputsAreReadOnceAfterTheQuietTime) {
         return wide;
     };
     // Three changes in a row: only the last snapshot is read, once, after the quiet time.
+    // A quiet time of 0 lets the timer itself run the update at the next event loop pass.
+    pane.setDebounceInterval(0);
     pane.scheduleInputs(unreadable);
     pane.scheduleInputs(unreadable);
     pane.scheduleInputs(wider);
@@ -147,22 +153,40 @@ TEST_F(Pane, ScheduledInputsAreReadOnceAfterTheQuietTime) {
         maxX = std::max(maxX, p.x);
     EXPECT_GE(maxX, 5.5);
 
-    // Every change starts the quiet time again.
+    // Every change starts the quiet time again. A quiet time of an hour never ends during
+    // the test; the update runs when the test says so.
+    constexpr int kHour = 3600 * 1000;
+    pane.setDebounceInterval(kHour);
+    EXPECT_EQ(pane.debounceInterval(), kHour);
     pane.scheduleInputs(wider);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.msUntilUpdate() < PreviewPane::kDebounceMs / 2; }, 10000));
     ASSERT_TRUE(pane.updatePending());
+    const qint64 firstDue = pane.updateDueAt();
+    EXPECT_GE(firstDue, QDeadlineTimer::current().deadline());
+    // Let the monotonic clock move on by a millisecond, so that a restart is due later.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QDeadlineTimer::current().deadline() > firstDue - kHour; }, 10000));
     pane.scheduleInputs(wider);
-    EXPECT_GT(pane.msUntilUpdate(), PreviewPane::kDebounceMs / 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.updatePending(); }, 10000));
+    ASSERT_TRUE(pane.updatePending());
+    EXPECT_GT(pane.updateDueAt(), firstDue);
+    EXPECT_GT(pane.msUntilUpdate(), kHour / 2);
+    EXPECT_EQ(calls, 1);
+    pane.updateNow();
+    EXPECT_FALSE(pane.updatePending());
+    EXPECT_EQ(pane.msUntilUpdate(), -1);
     EXPECT_EQ(calls, 2);
 
     // An immediate update drops the one still waiting.
     pane.scheduleInputs(unreadable);
     pane.setInputs(startUp());
     EXPECT_FALSE(pane.updatePending());
-    QTest::qWait(3 * PreviewPane::kDebounceMs);
+    pane.updateNow();
+    QCoreApplication::processEvents();
     EXPECT_EQ(calls, 2);
     EXPECT_TRUE(pane.result().hasPicture);
+}
+
+TEST_F(Pane, StartsWithTheDefaultQuietTime) {
+    EXPECT_EQ(pane.debounceInterval(), PreviewPane::kDebounceMs);
 }
 
 TEST_F(Pane, WheelZoomsAboutTheCursorDragPansDoubleClickFits) {
@@ -173,8 +197,8 @@ TEST_F(Pane, WheelZoomsAboutTheCursorDragPansDoubleClickFits) {
     // The ground point under the cursor stays there while zooming in.
     const QPointF cursor(120, 140);
     const double gx = (cursor.x() - fitCentre.x()) / fitScale, gz = (cursor.y() - fitCentre.y()) / fitScale;
-    QWheelEvent wheel(cursor, pane.mapToGlobal(cursor), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+    QWheelEvent wheel(cursor, pane.mapToGlobal(cursor), QPoint(), QPoint(0, 240), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&pane, &wheel);
     EXPECT_GT(pane.scale(), fitScale * 1.1);
     EXPECT_NEAR(pane.toWidget(gx, gz).x(), cursor.x(), 1e-6);

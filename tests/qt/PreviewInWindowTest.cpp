@@ -10,12 +10,20 @@ namespace {
 
 class PreviewInWindow : public QtView {
   protected:
+    // The quiet time never ends by itself during a test: each test runs the waiting update
+    // when it means to, however busy the machine is.
+    void SetUp() override {
+        QtView::SetUp();
+        if (HasFatalFailure()) return;
+        pane().setDebounceInterval(3600 * 1000);
+    }
     PreviewPane &pane() { return *view_->preview(); }
     void type(const kw::Control &c, const QString &text) { replaceText(widget<QLineEdit>(c), text); }
     void check(kw::CheckBox &c) { click(widget(c)); }
-    // Lets the quiet time pass so that the waiting update runs.
+    // Ends the quiet time, so that the waiting update runs.
     void settle() {
-        QTRY_VERIFY_WITH_TIMEOUT(!pane().updatePending(), 3000);
+        pane().updateNow();
+        EXPECT_FALSE(pane().updatePending());
     }
     QImage picture() { return pane().grab().toImage(); }
     static int countColour(const QImage &img, const QColor &c) {

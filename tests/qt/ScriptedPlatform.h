@@ -2,7 +2,7 @@
 // directory: the Qt tests change into a scratch folder and the window should see it.
 #pragma once
 
-#include "../app/TestPlatform.h"
+#include "tests/support/ScriptedPlatform.h"
 
 #include <QDir>
 

@@ -2,7 +2,7 @@
 // the ways hand editing, broken transfers and other programs damage INI files.
 #pragma once
 
-#include "TestPlatform.h"
+#include "tests/support/ScriptedPlatform.h"
 
 #include <random>
 #include <string>
@@ -37,14 +37,16 @@ class Mutator {
     }
 
   private:
-    static constexpr const char *kKinds[] = {"truncate",  "random-bytes", "overlong-line", "overlong-value",
-                                             "duplicate", "huge-number",  "segment-count", "drop-lines",
-                                             "mixed"};
+    static constexpr const char *kKinds[] = {"truncate",       "random-bytes", "overlong-line",
+                                             "overlong-value", "duplicate",    "huge-number",
+                                             "segment-count",  "drop-lines",   "mixed"};
     std::string base_;
     std::mt19937 rng_;
 
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
-    std::size_t pickIndex(std::size_t n) { return n ? static_cast<std::size_t>(pick(0, static_cast<int>(n) - 1)) : 0; }
+    std::size_t pickIndex(std::size_t n) {
+        return n ? static_cast<std::size_t>(pick(0, static_cast<int>(n) - 1)) : 0;
+    }
 
     static std::vector<std::string> lines(const std::string &bytes) {
         std::vector<std::string> out;
@@ -67,8 +69,7 @@ class Mutator {
     static std::vector<std::size_t> keyLines(const std::vector<std::string> &ls) {
         std::vector<std::size_t> out;
         for (std::size_t i = 0; i < ls.size(); ++i)
-            if (ls[i].find('=') != std::string::npos && ls[i][0] != '[')
-                out.push_back(i);
+            if (ls[i].find('=') != std::string::npos && ls[i][0] != '[') out.push_back(i);
         return out;
     }
     static void setValue(std::string &line, const std::string &value) {
@@ -98,17 +99,16 @@ class Mutator {
         }
         case 2: { // overlong line, sometimes a key line
             std::string l = text(static_cast<std::size_t>(pick(20000, 200000)), "abcXYZ019 ,.;[]=-");
-            if (pick(0, 1))
-                l = "Breite" + std::to_string(pick(1, 12)) + "=" + l;
+            if (pick(0, 1)) l = "Breite" + std::to_string(pick(1, 12)) + "=" + l;
             ls.insert(ls.begin() + static_cast<std::ptrdiff_t>(pickIndex(ls.size() + 1)), l + "\r\n");
             break;
         }
         case 3: { // overlong value
             const auto keys = keyLines(ls);
-            if (keys.empty())
-                return;
+            if (keys.empty()) return;
             const char *alphabet = pick(0, 1) ? "0123456789" : "0123456789,.eE+- abc";
-            setValue(ls[keys[pickIndex(keys.size())]], text(static_cast<std::size_t>(pick(10000, 100000)), alphabet));
+            setValue(ls[keys[pickIndex(keys.size())]],
+                     text(static_cast<std::size_t>(pick(10000, 100000)), alphabet));
             break;
         }
         case 4: { // a section once more, before or after, with other values
@@ -122,11 +122,11 @@ class Mutator {
             break;
         }
         case 5: { // huge and tiny numbers
-            const char *numbers[] = {"1e999", "-1e999", "1e308", "1,7976931348623157e308", "1e-400",
-                                     "99999999999999999999999", "-0", "1e4932", "4.9e-324"};
+            const char *numbers[] = {
+                "1e999", "-1e999", "1e308",   "1,7976931348623157e308", "1e-400", "99999999999999999999999",
+                "-0",    "1e4932", "4.9e-324"};
             const auto keys = keyLines(ls);
-            if (keys.empty())
-                return;
+            if (keys.empty()) return;
             const int n = pick(1, 3);
             for (int i = 0; i < n; ++i)
                 setValue(ls[keys[pickIndex(keys.size())]], numbers[pickIndex(9)]);
@@ -141,8 +141,7 @@ class Mutator {
                     setValue(l, c);
                     found = true;
                 }
-            if (!found)
-                ls.push_back("[Rand]\r\nnSegments=" + c + "\r\n");
+            if (!found) ls.push_back("[Rand]\r\nnSegments=" + c + "\r\n");
             break;
         }
         case 7: { // lines lost
@@ -184,7 +183,8 @@ inline bool isLoadMessage(const std::string &m) {
     if (m.size() >= conversion.size() + 1 && m.front() == '\'' &&
         m.compare(m.size() - conversion.size(), conversion.size(), conversion) == 0)
         return true;
-    return m == "Gleitkommaüberlauf." || m == "Gleitkommadivision durch Null." || m == "Ungültige Gleitkommaoperation.";
+    return m == "Gleitkommaüberlauf." || m == "Gleitkommadivision durch Null." ||
+           m == "Ungültige Gleitkommaoperation.";
 }
 
 } // namespace kwtest

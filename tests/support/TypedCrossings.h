@@ -28,8 +28,7 @@ struct Crossing {
 inline void typeInto(kw::TForm1 &f, const Crossing &c) {
     const int branches = static_cast<int>(c.winkel.size()) + 1;
     for (int j = 2; j <= 6; ++j)
-        if (j <= branches)
-            f.angleBox(j)->text = c.winkel[static_cast<std::size_t>(j - 2)];
+        if (j <= branches) f.angleBox(j)->text = c.winkel[static_cast<std::size_t>(j - 2)];
     for (std::size_t j = 0; j < c.radius.size(); ++j)
         f.radiusBox(static_cast<int>(j) + 1)->text = c.radius[j];
     // Outermost switch last, so each reaction sees its own state.
