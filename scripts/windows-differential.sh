@@ -3,7 +3,7 @@
 # files and compares everything they give: the i3D file's bytes, the report on stdout, the
 # messages on stderr and the exit status.
 #   scripts/windows-differential.sh LINUX_BUILD WINDOWS_BUILD [COUNT] [SEED]
-# LINUX_BUILD must hold knotenwerk-cli and tests/cli/make_parameter_files, WINDOWS_BUILD
+# LINUX_BUILD must hold knotenwerk-cli and make_parameter_files, WINDOWS_BUILD
 # knotenwerk-cli.exe. Wine's prefix and server are the caller's (see scripts/windows.sh).
 set -euo pipefail
 LINUX_BUILD=$(cd "$1" && pwd)
@@ -15,7 +15,7 @@ WCLI=$WINDOWS_BUILD/knotenwerk-cli.exe
 WORK=$WINDOWS_BUILD/differential
 rm -rf "$WORK"
 mkdir -p "$WORK/cases"
-"$LINUX_BUILD/tests/cli/make_parameter_files" "$WORK/cases" "$COUNT" "$SEED"
+"$LINUX_BUILD/make_parameter_files" "$WORK/cases" "$COUNT" "$SEED"
 
 run() { # run TOOL... in the current folder; leaves out, err, status
   set +e
