@@ -1,7 +1,8 @@
 // File names as the window shows and stores them.
 #pragma once
 
-#include <filesystem>
+#include "base/Paths.h"
+
 #include <string>
 
 namespace kw {
@@ -9,7 +10,7 @@ namespace kw {
 // The last component of `path`: what a label shows of a chosen file and what a texture box
 // keeps (the modder places the texture beside the i3D file).
 inline std::string bareFileName(const std::string &path) {
-    return std::filesystem::path(path).filename().string();
+    return fileNameOf(path);
 }
 
 } // namespace kw

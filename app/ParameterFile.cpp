@@ -7,6 +7,7 @@
 #include "app/ReadableNumber.h"
 #include "base/Errors.h"
 #include "base/Numbers.h"
+#include "base/Paths.h"
 #include "persist/IniStore.h"
 
 #include <algorithm>

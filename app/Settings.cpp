@@ -4,6 +4,7 @@
 #include "app/ReadableNumber.h"
 #include "base/Errors.h"
 #include "base/Numbers.h"
+#include "base/Paths.h"
 #include "persist/IniStore.h"
 
 #include <optional>
@@ -20,7 +21,7 @@ std::optional<std::string> TForm1::settingsPath() {
     const std::string folder = platform_.currentDirectory();
     if (folder.empty())
         return std::nullopt;
-    return folder + "/" + kSettingsFileName;
+    return joinPath(folder, kSettingsFileName);
 }
 
 void TForm1::FormCreate(bool withSettings) {

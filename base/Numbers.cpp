@@ -3,14 +3,14 @@
 #include "base/Errors.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
+#include <vector>
 
 namespace kw {
 
@@ -21,15 +21,59 @@ double piValue() {
 
 namespace {
 
-__extension__ typedef unsigned __int128 u128;
+// An unsigned 128-bit integer from two 64-bit halves, with just the operations the general
+// fixed format needs; the compilers' own 128-bit type is not available everywhere.
+struct U128 {
+    std::uint64_t hi = 0, lo = 0;
+};
+
+U128 mul64(std::uint64_t a, std::uint64_t b) {
+    const std::uint64_t aLo = a & 0xFFFFFFFFu, aHi = a >> 32, bLo = b & 0xFFFFFFFFu, bHi = b >> 32;
+    const std::uint64_t ll = aLo * bLo, lh = aLo * bHi, hl = aHi * bLo, hh = aHi * bHi;
+    const std::uint64_t mid = (ll >> 32) + (lh & 0xFFFFFFFFu) + (hl & 0xFFFFFFFFu);
+    return {hh + (lh >> 32) + (hl >> 32) + (mid >> 32), (mid << 32) | (ll & 0xFFFFFFFFu)};
+}
+
+U128 add(U128 a, U128 b) {
+    const std::uint64_t lo = a.lo + b.lo;
+    return {a.hi + b.hi + (lo < a.lo ? 1 : 0), lo};
+}
+
+U128 shiftLeft(U128 a, int n) {
+    if (n == 0) return a;
+    if (n >= 64) return {a.lo << (n - 64), 0};
+    return {(a.hi << n) | (a.lo >> (64 - n)), a.lo << n};
+}
+
+U128 shiftRight(U128 a, int n) {
+    if (n == 0) return a;
+    if (n >= 64) return {0, a.hi >> (n - 64)};
+    return {a.hi >> n, (a.lo >> n) | (a.hi << (64 - n))};
+}
+
+// a / 10, with the remainder in `digit`.
+U128 divideBy10(U128 a, int &digit) {
+    // Long division in 32-bit pieces keeps every partial dividend below 10 * 2^32.
+    const std::uint32_t parts[4] = {static_cast<std::uint32_t>(a.hi >> 32), static_cast<std::uint32_t>(a.hi),
+                                    static_cast<std::uint32_t>(a.lo >> 32), static_cast<std::uint32_t>(a.lo)};
+    std::uint64_t rest = 0;
+    std::uint64_t q[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const std::uint64_t cur = (rest << 32) | parts[i];
+        q[i] = cur / 10;
+        rest = cur - q[i] * 10;
+    }
+    digit = static_cast<int>(rest);
+    return {(q[0] << 32) | q[1], (q[2] << 32) | q[3]};
+}
 
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-constexpr u128 pow10(int n) {
-    return n == 0 ? 1 : 10 * pow10(n - 1);
+constexpr std::uint64_t pow5(int n) {
+    return n == 0 ? 1 : 5 * pow5(n - 1);
 }
 
 char *put(char *out, std::string_view text) {
@@ -68,26 +112,31 @@ char *digitsBackward(char *end, std::uint64_t w) {
         if (negative) *out++ = '-';
         return std::to_chars(out, out + kFixedMaxChars - 1, ax, std::chars_format::fixed, decimals).ptr;
     }
-    // ax = m * 2^-sh exactly (sh >= 1 below 2^52). Scale by 10^decimals in 128-bit integers
-    // (below 2^120 for up to 20 decimals) and round the bits shifted out, halves away from
-    // zero. From a shift of 128 on the value is far below half a unit of the last place.
+    // ax = m * 2^-sh exactly (sh >= 1 below 2^52). Scale by 10^decimals = 5^decimals *
+    // 2^decimals in 128-bit integers (below 2^120 for up to 20 decimals) and round the bits
+    // shifted out, halves away from zero. From a shift of 128 on the value is far below half
+    // a unit of the last place.
     int e = 0;
     const double frac = std::frexp(ax, &e);
     const auto m = static_cast<std::uint64_t>(std::ldexp(frac, 53));
-    const int sh = 53 - e;
-    u128 q = 0;
-    if (sh < 128) q = (static_cast<u128>(m) * pow10(decimals) + (u128{1} << (sh - 1))) >> sh;
-    if (negative && q != 0) *out++ = '-';
+    const int sh = 53 - e - decimals;
+    U128 q;
+    const U128 scaled = mul64(m, pow5(decimals));
+    if (sh <= 0)
+        q = shiftLeft(scaled, -sh);
+    else if (sh < 128)
+        q = shiftRight(add(scaled, shiftLeft(U128{0, 1}, sh - 1)), sh);
+    if (negative && (q.hi != 0 || q.lo != 0)) *out++ = '-';
 
     char digits[48];
     char *const end = digits + sizeof digits;
     char *p = end;
-    while (q > UINT64_MAX) {
-        const u128 next = q / 10;
-        *--p = static_cast<char>('0' + static_cast<int>(q - next * 10));
-        q = next;
+    while (q.hi != 0) {
+        int digit = 0;
+        q = divideBy10(q, digit);
+        *--p = static_cast<char>('0' + digit);
     }
-    p = digitsBackward(p, static_cast<std::uint64_t>(q));
+    p = digitsBackward(p, q.lo);
     while (end - p < decimals + 1)
         *--p = '0';
     const auto intLen = static_cast<std::size_t>(end - p - decimals);
@@ -211,6 +260,130 @@ namespace {
 
 enum class Parse { Ok, Bad, Overflow };
 
+// A non-negative integer of any size, 32 bits per limb, least significant first; the few
+// operations the exact decimal conversion needs.
+using Big = std::vector<std::uint32_t>;
+
+void trimBig(Big &a) {
+    while (!a.empty() && a.back() == 0)
+        a.pop_back();
+}
+
+void mulAddSmall(Big &a, std::uint32_t factor, std::uint32_t addend) {
+    std::uint64_t carry = addend;
+    for (std::uint32_t &limb : a) {
+        const std::uint64_t v = static_cast<std::uint64_t>(limb) * factor + carry;
+        limb = static_cast<std::uint32_t>(v);
+        carry = v >> 32;
+    }
+    if (carry != 0) a.push_back(static_cast<std::uint32_t>(carry));
+}
+
+void mulPow5(Big &a, int n) {
+    for (; n >= 13; n -= 13)
+        mulAddSmall(a, 1220703125u, 0); // 5^13
+    if (n > 0) mulAddSmall(a, static_cast<std::uint32_t>(pow5(n)), 0);
+}
+
+void shiftLeftBig(Big &a, int n) {
+    if (a.empty() || n == 0) return;
+    const int words = n / 32, bits = n % 32;
+    if (bits != 0) {
+        std::uint32_t carry = 0;
+        for (std::uint32_t &limb : a) {
+            const std::uint32_t next = limb >> (32 - bits);
+            limb = (limb << bits) | carry;
+            carry = next;
+        }
+        if (carry != 0) a.push_back(carry);
+    }
+    a.insert(a.begin(), static_cast<std::size_t>(words), 0u);
+}
+
+int bitLength(const Big &a) {
+    if (a.empty()) return 0;
+    int top = 0;
+    for (std::uint32_t v = a.back(); v != 0; v >>= 1)
+        ++top;
+    return static_cast<int>(a.size() - 1) * 32 + top;
+}
+
+int compareBig(const Big &a, const Big &b) {
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    for (std::size_t i = a.size(); i-- > 0;)
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    return 0;
+}
+
+void subtractBig(Big &a, const Big &b) { // a >= b
+    std::int64_t borrow = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        std::int64_t v = static_cast<std::int64_t>(a[i]) - borrow - (i < b.size() ? b[i] : 0);
+        borrow = v < 0 ? 1 : 0;
+        a[i] = static_cast<std::uint32_t>(v + (borrow << 32));
+    }
+    trimBig(a);
+}
+
+// floor(num / den) for a quotient below 2^64; `num` keeps the remainder.
+std::uint64_t divideBig(Big &num, const Big &den) {
+    std::uint64_t q = 0;
+    for (int bit = 63; bit >= 0; --bit) {
+        Big shifted = den;
+        shiftLeftBig(shifted, bit);
+        if (compareBig(num, shifted) >= 0) {
+            subtractBig(num, shifted);
+            q |= std::uint64_t{1} << bit;
+        }
+    }
+    return q;
+}
+
+// The decimal digits times 10^exp10 rounded once, to nearest with ties to even, to the 64-bit
+// significand of the x87 extended type: what a correctly rounding strtold gives, without
+// the C library's locale. `digits` has no leading zeros and is not empty.
+long double decimalToExtended(std::string_view digits, long long exp10) {
+    Big num, den{1};
+    for (char c : digits)
+        mulAddSmall(num, 10, static_cast<std::uint32_t>(c - '0'));
+    trimBig(num);
+    // value = num / den * 2^binExp
+    const auto e = static_cast<int>(exp10);
+    int binExp = e;
+    if (e >= 0)
+        mulPow5(num, e);
+    else
+        mulPow5(den, -e);
+    // Scale so that the quotient has exactly 64 bits.
+    int shift = 63 - (bitLength(num) - bitLength(den));
+    std::uint64_t q = 0;
+    Big rest;
+    for (;;) {
+        rest = num;
+        Big d = den;
+        if (shift >= 0)
+            shiftLeftBig(rest, shift);
+        else
+            shiftLeftBig(d, -shift);
+        q = divideBig(rest, d);
+        if (q >> 63 != 0) {
+            // Ties to even: compare twice the remainder with the divisor.
+            shiftLeftBig(rest, 1);
+            const int half = compareBig(rest, d);
+            if (half > 0 || (half == 0 && (q & 1) != 0)) {
+                if (++q == 0) {
+                    q = std::uint64_t{1} << 63;
+                    --shift;
+                }
+            }
+            break;
+        }
+        ++shift;
+    }
+    binExp -= shift;
+    return std::ldexp(static_cast<long double>(q), binExp);
+}
+
 // Accepts: blanks, sign, digits [sep digits] (at least one digit or the separator),
 // optional exponent (E/e, sign, any number of digits), blanks.
 Parse parseNumber(std::string_view t, char sep, double &value) {
@@ -218,34 +391,32 @@ Parse parseNumber(std::string_view t, char sep, double &value) {
     const std::size_t n = t.size();
     while (i < n && t[i] == ' ')
         ++i;
-    std::string norm;
+    bool negative = false;
     if (i < n && (t[i] == '+' || t[i] == '-')) {
-        if (t[i] == '-')
-            norm += '-';
+        negative = t[i] == '-';
         ++i;
     }
     bool any = false;
-    std::string mant;
+    // The significant digits without leading zeros, and the power of ten of the last one.
+    std::string digits;
+    long long exp10 = 0;
     while (i < n && t[i] >= '0' && t[i] <= '9') {
-        mant += t[i++];
+        if (!digits.empty() || t[i] != '0') digits += t[i];
+        ++i;
         any = true;
     }
     if (i < n && t[i] == sep) {
         any = true;
-        mant += '.';
         ++i;
-        while (i < n && t[i] >= '0' && t[i] <= '9')
-            mant += t[i++];
+        while (i < n && t[i] >= '0' && t[i] <= '9') {
+            if (!digits.empty() || t[i] != '0') digits += t[i];
+            --exp10;
+            ++i;
+        }
     }
     if (!any)
         return Parse::Bad;
-    // "." alone or "5." or ".5": make it a form strtold reads.
-    if (mant.empty() || mant == ".")
-        mant.assign(1, '0');
-    if (mant.front() == '.')
-        norm += '0';
-    norm += mant;
-    long long exp10 = 0;
+    long long written = 0;
     if (i < n && (t[i] == 'e' || t[i] == 'E')) {
         ++i;
         bool negExp = false;
@@ -254,27 +425,41 @@ Parse parseNumber(std::string_view t, char sep, double &value) {
             ++i;
         }
         while (i < n && t[i] >= '0' && t[i] <= '9') {
-            if (exp10 < 100000)
-                exp10 = exp10 * 10 + (t[i] - '0');
+            if (written < 100000) written = written * 10 + (t[i] - '0');
             ++i;
         }
-        if (negExp)
-            exp10 = -exp10;
+        if (negExp) written = -written;
     }
     while (i < n && t[i] == ' ')
         ++i;
     if (i != n)
         return Parse::Bad;
-    norm += 'e';
-    norm += std::to_string(exp10);
+    exp10 += written;
 
-    static locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    errno = 0;
-    char *end = nullptr;
-    const long double v = strtold_l(norm.c_str(), &end, cLocale);
-    if (std::isinf(v) || std::fabs(v) > static_cast<long double>(DBL_MAX))
+    // Digits beyond those of any halfway point between two extended values in the range
+    // below only decide a tie: keep a nonzero sticky digit for them.
+    constexpr std::size_t kMaxDigits = 1200;
+    if (digits.size() > kMaxDigits) {
+        const bool sticky = digits.find_first_not_of('0', kMaxDigits) != std::string::npos;
+        exp10 += static_cast<long long>(digits.size() - kMaxDigits - 1);
+        digits.resize(kMaxDigits);
+        digits += sticky ? '1' : '0';
+    }
+    while (!digits.empty() && digits.back() == '0') {
+        digits.pop_back();
+        ++exp10;
+    }
+    const auto magnitude = static_cast<long long>(digits.size()) + exp10; // value < 10^magnitude
+    if (digits.empty() || magnitude < -330) {
+        // Zero, or far below half the smallest double: it reads as a zero of its sign.
+        value = negative ? -0.0 : 0.0;
+        return Parse::Ok;
+    }
+    if (magnitude > 310) // at least 10^309
         return Parse::Overflow;
-    value = static_cast<double>(v);
+    const long double v = decimalToExtended(digits, exp10);
+    if (std::isinf(v) || v > static_cast<long double>(DBL_MAX)) return Parse::Overflow;
+    value = static_cast<double>(negative ? -v : v);
     return Parse::Ok;
 }
 

@@ -1,7 +1,13 @@
 #include "cli/CliPlatform.h"
 
+#include "base/Paths.h"
+
 #include <clocale>
 #include <filesystem>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace kw {
 
@@ -11,8 +17,8 @@ namespace {
 // directory, as it would for the user typing it into the dialog.
 std::string fullPath(const std::string &name) {
     std::error_code ec;
-    const std::filesystem::path p = std::filesystem::absolute(name, ec);
-    return ec ? name : p.string();
+    const std::filesystem::path p = std::filesystem::absolute(pathFromUtf8(name), ec);
+    return ec ? name : utf8FromPath(p);
 }
 
 } // namespace
@@ -23,7 +29,7 @@ std::optional<std::string> CliPlatform::openDialog(const FileDialogOptions &opti
     if (!answer)
         return std::nullopt;
     std::error_code ec;
-    if (options.mustExist && !std::filesystem::exists(*answer, ec)) {
+    if (options.mustExist && !std::filesystem::exists(pathFromUtf8(*answer), ec)) {
         refusedName = *answer;
         return std::nullopt;
     }
@@ -40,12 +46,21 @@ std::optional<std::string> CliPlatform::saveDialog(const FileDialogOptions &) {
 
 std::string CliPlatform::currentDirectory() {
     std::error_code ec;
-    std::string dir = std::filesystem::current_path(ec).string();
-    while (dir.size() > 1 && dir.back() == '/')
+    std::string dir = utf8FromPath(std::filesystem::current_path(ec));
+    // A drive's root keeps its separator ("C:\\"), as "/" does.
+    while (dir.size() > 1 && (dir.back() == '/' || dir.back() == kPathSeparator) &&
+           !(dir.size() == 3 && dir[1] == ':'))
         dir.pop_back();
     return dir;
 }
 
+#ifdef _WIN32
+char userDecimalSeparator() {
+    wchar_t sep[8] = {};
+    if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, sep, 8) > 0 && sep[0] == L',') return ',';
+    return '.';
+}
+#else
 char userDecimalSeparator() {
     std::setlocale(LC_ALL, "");
     const std::lconv *lc = std::localeconv();
@@ -53,5 +68,6 @@ char userDecimalSeparator() {
     std::setlocale(LC_ALL, "C");
     return d == ',' ? ',' : '.';
 }
+#endif
 
 } // namespace kw

@@ -37,8 +37,9 @@ class CliPlatform : public Platform {
     char separator_;
 };
 
-// The decimal separator of the user's locale as the C library sees it (LC_ALL, LC_NUMERIC,
-// LANG); the program itself goes on in the "C" locale.
+// The decimal separator of the user's locale: as the C library sees it (LC_ALL, LC_NUMERIC,
+// LANG), on Windows the user's regional settings (GetLocaleInfoEx); the program itself goes
+// on in the "C" locale.
 char userDecimalSeparator();
 
 } // namespace kw

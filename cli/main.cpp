@@ -4,6 +4,7 @@
 // Every failure ends with its message on stderr and exit status 1, also one of writing the
 // report and running out of memory.
 #include "cli/CliPlatform.h"
+#include "cli/Console.h"
 #include "cli/Options.h"
 
 #include "app/MainWindow.h"
@@ -24,7 +25,9 @@ void printErrors(const kw::CliPlatform &platform) {
 }
 
 int run(int argc, char **argv) {
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    kw::prepareConsole();
+    const std::vector<std::string> argStrings = kw::commandLineArguments(argc, argv);
+    const std::vector<std::string_view> args(argStrings.begin(), argStrings.end());
     const kw::CliCommandLine commandLine = kw::parseCliArguments(args);
     switch (commandLine.action) {
     case kw::CliAction::Help:

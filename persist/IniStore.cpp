@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "base/FileRead.h"
 #include "base/FileWrite.h"
+#include "base/Paths.h"
 #include "base/Text.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@ namespace {
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
+#endif
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && isBlank(s.front()))
@@ -142,8 +144,9 @@ std::string lineEndFor(std::string_view bytes) {
 
 std::string absolutePath(const std::string &path) {
     std::error_code ec;
-    const auto abs = std::filesystem::absolute(path, ec);
-    return (ec ? std::filesystem::path(path) : abs).lexically_normal().string();
+    const std::filesystem::path p = pathFromUtf8(path);
+    const auto abs = std::filesystem::absolute(p, ec);
+    return utf8FromPath((ec ? p : abs).lexically_normal());
 }
 
 // The line that starts at `begin`.

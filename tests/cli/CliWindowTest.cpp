@@ -5,51 +5,22 @@
 #include "tests/support/Mutations.h"
 #include "tests/support/ScriptedPlatform.h"
 
+#include "tests/support/Platform.h"
+#include "tests/support/RunProgram.h"
+
 #include <cctype>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace kwtest;
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
+using Outcome = ProgramOutcome;
 
 // Runs the tool in `dir` with `args`; `env` entries (NAME=value) are added to the environment.
 Outcome runCli(const std::string &dir, const std::vector<std::string> &args,
                const std::vector<std::string> &env = {}) {
-    const std::string cli = std::string(KW_BUILD_DIR) + "/knotenwerk-cli";
-    const std::string outPath = dir + "/../" + std::filesystem::path(dir).filename().string() + ".out";
-    const std::string errPath = outPath + ".err";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        const int o = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(127);
-        for (const std::string &kv : env)
-            putenv(const_cast<char *>(kv.c_str()));
-        std::vector<char *> argv{const_cast<char *>(cli.c_str())};
-        for (const std::string &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(cli.c_str(), argv.data());
-        _exit(127);
-    }
-    int raw = 0;
-    waitpid(pid, &raw, 0);
-    Outcome r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = readBytes(outPath);
-    r.err = readBytes(errPath);
-    std::filesystem::remove(outPath);
-    std::filesystem::remove(errPath);
-    return r;
+    return runProgram(KW_CLI, args, dir, env);
 }
 
 // What a user gets at the window for the same job: start-up without settings, "Load
@@ -293,6 +264,7 @@ TEST(CliWindow, SecondParameterFileIsAUsageError) {
 // The decimal separator comes from the locale: it decides how a text with both separators
 // is read, and so the text the message names. A German locale is compiled for the test.
 TEST(CliWindow, DecimalSeparatorFromTheLocale) {
+    KW_POSIX_ONLY("locales of the C library (Windows: DecimalSeparatorFromTheRegionalSettings)");
     TempFolder dir;
     const std::string locales = dir.file("locales");
     std::filesystem::create_directory(locales);
@@ -311,6 +283,51 @@ TEST(CliWindow, DecimalSeparatorFromTheLocale) {
     EXPECT_EQ(deRun.out, cRun.out);
     EXPECT_EQ(readBytes(dir.file("de.i3d")), readBytes(dir.file("c.i3d")));
 }
+
+#ifdef _WIN32
+// On Windows the separator is the user's regional setting, which the registry holds as the
+// override of the locale's own ("sDecimal"); the test sets it and puts the old one back.
+class DecimalSetting {
+  public:
+    explicit DecimalSetting(const wchar_t *value) {
+        RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\International", 0, KEY_READ | KEY_WRITE, &key_);
+        DWORD size = sizeof old_;
+        had_ = RegQueryValueExW(key_, L"sDecimal", nullptr, nullptr, reinterpret_cast<BYTE *>(old_), &size) == 0;
+        set(value);
+    }
+    ~DecimalSetting() {
+        if (had_)
+            set(old_);
+        else
+            RegDeleteValueW(key_, L"sDecimal");
+        RegCloseKey(key_);
+    }
+
+  private:
+    void set(const wchar_t *v) {
+        RegSetValueExW(key_, L"sDecimal", 0, REG_SZ, reinterpret_cast<const BYTE *>(v),
+                       static_cast<DWORD>((wcslen(v) + 1) * sizeof(wchar_t)));
+    }
+    HKEY key_ = nullptr;
+    wchar_t old_[16] = {};
+    bool had_ = false;
+};
+
+TEST(CliWindow, DecimalSeparatorFromTheRegionalSettings) {
+    TempFolder dir;
+    {
+        DecimalSetting comma(L",");
+        const Outcome de = runCli(dir.path(), {"--min-winkel", "1.000,5"});
+        EXPECT_EQ(de.status, 1);
+        EXPECT_EQ(de.err, "'1,000,5' ist kein gültiger Gleitkommawert.\n");
+    }
+    {
+        DecimalSetting point(L".");
+        const Outcome en = runCli(dir.path(), {"--min-winkel", "1.000,5"});
+        EXPECT_EQ(en.err, "'1.000.5' ist kein gültiger Gleitkommawert.\n");
+    }
+}
+#endif
 
 // The examples are what the program's own save writes for them, and each one runs.
 TEST(Examples, AreTheProgramsOwnFilesAndRun) {

@@ -3,6 +3,7 @@
 #include "cli/Options.h"
 
 #include "tests/support/Files.h"
+#include "tests/support/RunProgram.h"
 #include "version/ProjectVersion.h"
 
 #include <gtest/gtest.h>
@@ -11,30 +12,22 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 using namespace kwtest;
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
+using Outcome = ProgramOutcome;
 
-// Runs the built tool with `args` (shell words, already quoted where needed) in a scratch folder.
+// Runs the built tool with `args` (words separated by single blanks) in a scratch folder.
 Outcome runCli(const std::string &args) {
     TempFolder dir;
-    const std::string out = (dir.path() / "out").string(), err = (dir.path() / "err").string();
-    const std::string cmd = "cd '" + dir.path().string() + "' && '" + KW_BUILD_DIR + "/knotenwerk-cli' " +
-                            args + " >'" + out + "' 2>'" + err + "'";
-    const int raw = std::system(cmd.c_str());
-    Outcome r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = readBytes(out);
-    r.err = readBytes(err);
-    return r;
+    std::vector<std::string> words;
+    std::istringstream in(args);
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    return runProgram(KW_CLI, words, dir.path());
 }
 
 kw::CliCommandLine parse(const std::vector<std::string_view> &args) {

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include "tests/support/RunProgram.h"
+
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -14,48 +14,11 @@ namespace {
 namespace fs = std::filesystem;
 using kwtest::readBytes;
 using kwtest::TempFolder;
+using Outcome = kwtest::ProgramOutcome;
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string quoted(const std::string &s) {
-    std::string q = "'";
-    for (char c : s) {
-        if (c == '\'')
-            q += "'\\''";
-        else
-            q += c;
-    }
-    q += '\'';
-    return q;
-}
-
-// Runs the tool with `args` in `folder`, capturing both streams in files beside the output.
+// Runs the tool with `args` in `folder`.
 Outcome runCli(const TempFolder &folder, const std::vector<std::string> &args) {
-    const fs::path cli = fs::path(KW_BUILD_DIR) / "knotenwerk-cli";
-    const fs::path streams = folder.path().parent_path() / (folder.path().filename().string() + "_streams");
-    fs::create_directories(streams);
-    std::string command = "cd ";
-    command += quoted(folder.path().string());
-    command += " && ";
-    command += quoted(cli.string());
-    for (const std::string &a : args) {
-        command += ' ';
-        command += quoted(a);
-    }
-    command += " >";
-    command += quoted((streams / "out").string());
-    command += " 2>";
-    command += quoted((streams / "err").string());
-    const int raw = std::system(command.c_str());
-    Outcome o;
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    o.out = readBytes(streams / "out");
-    o.err = readBytes(streams / "err");
-    fs::remove_all(streams);
-    return o;
+    return kwtest::runProgram(KW_CLI, args, folder.path());
 }
 
 const std::string kStartUpReport = kwtest::startUpReportText();

@@ -4,12 +4,16 @@
 #include "formats/I3dWriter.h"
 
 #include "TestSupport.h"
+#include "tests/support/Platform.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <sys/stat.h>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -46,9 +50,10 @@ std::string expectedDocument(const kw::CrossingInputs &in) {
 }
 
 unsigned modeOf(const fs::path &p) {
-    struct stat st {};
-    EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
-    return st.st_mode & 07777;
+    std::error_code ec;
+    const fs::perms perms = fs::status(p, ec).permissions();
+    EXPECT_FALSE(ec) << p;
+    return static_cast<unsigned>(perms & fs::perms::mask);
 }
 
 const std::string kOldContents = "altes Dokument\r\n\xE4\r\n";
@@ -115,6 +120,9 @@ class RunStops : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(RunStops, LeaveTheOldFileAsItWasAndNoTemporaryFiles) {
     const StopCase &c = GetParam();
+    if (c.target == Target::ProtectedFolder)
+        KW_POSIX_ONLY("a folder's write permission (Windows ignores a folder's read-only attribute)");
+    if (c.target == Target::DevFull) KW_POSIX_ONLY("/dev/full (no full volume can be had under Wine)");
     TempFolder dir;
     kw::CrossingInputs in = kwtest::startUp();
     c.change(in);
@@ -209,6 +217,7 @@ TEST(GenerationRun, AnEmptyOrFolderPathCannotBeWritten) {
 // --- How the file is replaced -------------------------------------------------------------
 
 TEST(GenerationRun, ASymbolicLinkKeepsPointingAtTheReplacedFile) {
+    KW_POSIX_ONLY("symbolic links (on Windows they need a privilege)");
     TempFolder dir;
     fs::create_directories(dir / "ziel");
     writeBytes(dir / "ziel" / "echt.i3d", kOldContents);
@@ -226,13 +235,15 @@ TEST(GenerationRun, ASymbolicLinkKeepsPointingAtTheReplacedFile) {
     EXPECT_EQ(kwtest::folderEntries(dir / "ziel"), Lines{"echt.i3d"});
 }
 
+// Windows: WindowsFiles.AReplacedFileKeepsItsAttributes.
 TEST(GenerationRun, AReplacedFileKeepsItsPermissions) {
+    KW_POSIX_ONLY("mode bits");
     TempFolder dir;
     for (unsigned mode : {0600u, 0640u, 0664u, 0755u}) {
         SCOPED_TRACE(mode);
         const fs::path file = dir / "k.i3d";
         writeBytes(file, kOldContents);
-        ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+        fs::permissions(file, fs::perms(mode));
         kw::CrossingInputs in = kwtest::startUp();
         in.i3dFileName = file.string();
         kw::RunLog log;
@@ -243,6 +254,8 @@ TEST(GenerationRun, AReplacedFileKeepsItsPermissions) {
 }
 
 TEST(GenerationRun, ANewFileGetsTheUsualPermissions) {
+    KW_POSIX_ONLY("mode bits and the umask");
+#ifndef _WIN32
     TempFolder dir;
     const mode_t old = ::umask(027);
     kw::CrossingInputs in = kwtest::startUp();
@@ -252,6 +265,7 @@ TEST(GenerationRun, ANewFileGetsTheUsualPermissions) {
     ::umask(old);
     ASSERT_EQ(end, kw::RunEnd::Completed);
     EXPECT_EQ(modeOf(dir / "neu.i3d"), 0640u);
+#endif
 }
 
 } // namespace

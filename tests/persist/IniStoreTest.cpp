@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "tests/support/Files.h"
+#include "tests/support/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -521,6 +522,7 @@ TEST_F(IniStoreTest, WriteProtectedFileGivesMessageWithAbsolutePath) {
 }
 
 TEST_F(IniStoreTest, WriteProtectedFolderGivesMessage) {
+    KW_POSIX_ONLY("a folder's write permission (Windows ignores a folder's read-only attribute)");
     fs::create_directories(file("locked"));
     fs::permissions(file("locked"), fs::perms::owner_read | fs::perms::owner_exec);
     kw::IniStore ini(file("locked/new.ini").string());
@@ -550,6 +552,7 @@ TEST_F(IniStoreTest, UnwritablePlacesGiveMessage) {
 }
 
 TEST_F(IniStoreTest, WritesThroughASymbolicLinkReachTheTarget) {
+    KW_POSIX_ONLY("symbolic links (on Windows they need a privilege)");
     kwtest::writeBytes(file("real.ini"), "[S]\r\nk=1\r\n");
     fs::create_symlink("real.ini", file("link.ini"));
     kw::IniStore ini(file("link.ini").string());

@@ -37,6 +37,22 @@ inline std::vector<std::string> folderEntries(const fs::path &folder) {
     return names;
 }
 
+#ifdef _WIN32
+// A path that also reads as the UTF-8 text the program takes for a file name, as a path does
+// on POSIX systems (where its own string is that text).
+class TextPath : public fs::path {
+  public:
+    using fs::path::path;
+    TextPath(fs::path p) : fs::path(std::move(p)) {}
+    operator std::string() const {
+        const std::u8string s = u8string();
+        return std::string(s.begin(), s.end());
+    }
+};
+#else
+using TextPath = fs::path;
+#endif
+
 // A fresh folder, removed with everything in it at the end of the test, also after a test
 // took its write permission away.
 class TempFolder {
@@ -57,12 +73,12 @@ class TempFolder {
     TempFolder(const TempFolder &) = delete;
     TempFolder &operator=(const TempFolder &) = delete;
 
-    const fs::path &path() const { return path_; }
+    const TextPath &path() const { return path_; }
     fs::path operator/(const std::string &name) const { return path_ / name; }
-    std::string file(const std::string &name) const { return (path_ / name).string(); }
+    std::string file(const std::string &name) const { return TextPath(path_ / name); }
 
   private:
-    fs::path path_;
+    TextPath path_;
 };
 
 } // namespace kwtest

@@ -1,0 +1,35 @@
+// File names inside the program are UTF-8 text. These turn them into the file system's own
+// names and back: unchanged bytes on Linux, UTF-16 on Windows, so that a folder
+// "Kreuzungen Süd" and a file "Straße.i3d" reach the file system as the same characters.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kw {
+
+// The platform's folder separator in the paths the program forms itself.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+// A byte that does not start valid UTF-8 stands for the ISO-8859-1 character of its value.
+std::filesystem::path pathFromUtf8(std::string_view utf8);
+std::string utf8FromPath(const std::filesystem::path &path);
+
+// `name` inside `folder`, joined with the platform's separator.
+std::string joinPath(std::string_view folder, std::string_view name);
+
+// The last component of a path, as "Straße.i3d" of "C:\Kreuzungen Süd\Straße.i3d".
+std::string fileNameOf(std::string_view path);
+
+#ifdef _WIN32
+// For the Windows API: UTF-8 and UTF-16, the same characters.
+std::wstring wideFromUtf8(std::string_view utf8);
+std::string utf8FromWide(std::wstring_view wide);
+#endif
+
+} // namespace kw

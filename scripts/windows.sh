@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Builds everything below the Qt window for 64-bit Windows with MinGW-w64 and runs its tests
+# under Wine. Installs what it needs from Debian (run as root, or with sudo available).
+#   bash scripts/windows.sh            -> build-windows/, knotenwerk-cli.exe among the results
+# Environment: KW_WINDOWS_BUILD (build folder, default build-windows), KW_SKIP_INSTALL=1 to
+# leave the packages alone, CTEST_ARGS for ctest (default -j2), KW_DIFFERENTIAL_COUNT (300)
+# parameter files for the comparison with the Linux tool.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+BUILD=${KW_WINDOWS_BUILD:-$ROOT/build-windows}
+case "$BUILD" in /*) ;; *) BUILD=$ROOT/$BUILD ;; esac
+
+if [ "${KW_SKIP_INSTALL:-0}" != 1 ]; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  need=()
+  for p in cmake g++ libgtest-dev g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
+           mingw-w64-x86-64-dev googletest wine wine64; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
+  done
+  if [ ${#need[@]} -gt 0 ]; then
+    $SUDO apt-get update
+    $SUDO apt-get install -y --no-install-recommends "${need[@]}"
+  fi
+fi
+
+TOOLCHAIN=$ROOT/cmake/mingw-w64.cmake
+LAUNCHER=()
+if command -v ccache >/dev/null; then LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
+
+# GoogleTest from Debian's sources, built for the target with the same compiler.
+GTEST=$BUILD/googletest
+if [ ! -f "$GTEST/install/lib/cmake/GTest/GTestConfig.cmake" ]; then
+  cmake -S /usr/src/googletest -B "$GTEST/build" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$GTEST/install" -DBUILD_GMOCK=ON \
+    -Dgtest_disable_pthreads=OFF "${LAUNCHER[@]}" >/dev/null
+  cmake --build "$GTEST/build" -j2
+  cmake --install "$GTEST/build" >/dev/null
+fi
+
+# Wine keeps its own prefix in the build folder; a persistent wineserver spares each test
+# the seconds Wine waits before shutting down, and is stopped on the way out.
+export WINEPREFIX=$BUILD/wine
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$BUILD"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then wineboot --init >/dev/null 2>&1; fi
+# A server left running (by wineboot, or by an interrupted run) is replaced.
+wineserver -k >/dev/null 2>&1 || true
+wineserver -p >/dev/null 2>&1 </dev/null
+# Wine starts its services with the first program; that should not count against a test.
+wine cmd.exe /c exit >/dev/null 2>&1 </dev/null || true
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+
+cmake -S . -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
+  -DKW_BUILD_QT=OFF -DKW_BUILD_BENCH=OFF -DGTest_DIR="$GTEST/install/lib/cmake/GTest" \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v wine)" "${LAUNCHER[@]}"
+cmake --build "$BUILD" -j2
+# shellcheck disable=SC2086
+ctest --test-dir "$BUILD" --output-on-failure ${CTEST_ARGS:--j2}
+
+# The same bytes as on Linux: the Linux tool, built beside, against the Windows one.
+cmake -S . -B "$BUILD/linux" -DCMAKE_BUILD_TYPE=Release -DKW_BUILD_QT=OFF -DKW_BUILD_BENCH=OFF \
+  "${LAUNCHER[@]}" >/dev/null
+cmake --build "$BUILD/linux" -j2 --target knotenwerk-cli make_parameter_files
+bash scripts/windows-differential.sh "$BUILD/linux" "$BUILD" "${KW_DIFFERENTIAL_COUNT:-300}"
