@@ -1,5 +1,6 @@
 #include "base/Numbers.h"
 
+#include "base/Digits.h"
 #include "base/Errors.h"
 
 #include <cerrno>
@@ -67,18 +68,10 @@ U128 divideBy10(U128 a, int &digit) {
     return {(q[0] << 32) | q[1], (q[2] << 32) | q[3]};
 }
 
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
 constexpr std::uint64_t pow5(int n) {
     return n == 0 ? 1 : 5 * pow5(n - 1);
-}
-
-char *put(char *out, std::string_view text) {
-    std::memcpy(out, text.data(), text.size());
-    return out + text.size();
 }
 
 // Writes the decimal digits of w so that they end at `end`; returns where they start. Two

@@ -1,5 +1,6 @@
 #include "formats/I3dWriter.h"
 
+#include "base/Digits.h"
 #include "base/Numbers.h"
 #include "base/Text.h"
 
@@ -11,11 +12,6 @@
 namespace kw {
 
 namespace {
-
-char *put(char *out, std::string_view text) {
-    std::memcpy(out, text.data(), text.size());
-    return out + text.size();
-}
 
 // The document as it is formed: lines collect in a block of 64 KiB, which goes to the sink
 // whenever the next line would not fit, and at the end. The vertex and triangle lines, nearly
@@ -124,9 +120,6 @@ void vertexLines(DocumentOut &doc, const std::vector<MeshVertex> &vertices) {
     }
 }
 
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
 // A vertex index; those below 100000 without a division loop. An int takes at most 11

@@ -1,6 +1,6 @@
 // The window under file faults: FIFOs never freeze it, a save replaces the file once, a lost
 // working folder and running out of memory are said in German.
-#include "TestPlatform.h"
+#include "tests/support/ScriptedPlatform.h"
 
 #include "tests/support/Bounded.h"
 

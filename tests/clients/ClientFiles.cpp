@@ -1,7 +1,7 @@
 // Writes the crossings the client tests judge, each as NAME.i3d, NAME.glb and NAME.obj from
 // one run, into the folder given: the default crossing, the large crossing, a reflex Y with
 // a verge, and a four-branch run with subdivision and without transform groups.
-#include "../formats/Crossings.h"
+#include "tests/support/WriterCrossings.h"
 #include "base/Errors.h"
 #include "crossing/GenerationRun.h"
 #include "formats/SceneParts.h"

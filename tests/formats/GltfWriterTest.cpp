@@ -1,7 +1,7 @@
 // The binary glTF file read back: its container, and every vertex, normal, texture
 // coordinate and triangle of the mesh in the accessors the primitives name.
 #include "formats/GltfWriter.h"
-#include "Crossings.h"
+#include "tests/support/WriterCrossings.h"
 #include "formats/SceneParts.h"
 #include "tests/support/Json.h"
 

@@ -1,6 +1,6 @@
 // The OBJ file and its material library read back line by line.
 #include "formats/ObjWriter.h"
-#include "Crossings.h"
+#include "tests/support/WriterCrossings.h"
 #include "formats/FileFormat.h"
 #include "formats/SceneParts.h"
 

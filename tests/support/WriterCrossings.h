@@ -2,7 +2,7 @@
 // without verge, subdivision and branch ends.
 #pragma once
 
-#include "../crossing/TestSupport.h"
+#include "tests/support/Crossings.h"
 #include "crossing/GenerationRun.h"
 #include "tests/support/LargeCrossing.h"
 
