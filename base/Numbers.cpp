@@ -68,8 +68,6 @@ U128 divideBy10(U128 a, int &digit) {
     return {(q[0] << 32) | q[1], (q[2] << 32) | q[3]};
 }
 
-    "8081828384858687888990919293949596979899";
-
 constexpr std::uint64_t pow5(int n) {
     return n == 0 ? 1 : 5 * pow5(n - 1);
 }

@@ -120,8 +120,6 @@ void vertexLines(DocumentOut &doc, const std::vector<MeshVertex> &vertices) {
     }
 }
 
-    "8081828384858687888990919293949596979899";
-
 // A vertex index; those below 100000 without a division loop. An int takes at most 11
 // characters ("-2147483648").
 char *putIndex(char *o, int v) {
