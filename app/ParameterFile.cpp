@@ -36,8 +36,7 @@ void TForm1::bbnSaveParaClick() {
     dlg.defaultExt = "ini";
     dlg.fileName = "Parameter.ini";
     const std::optional<std::string> chosen = platform_.saveDialog(dlg);
-    if (!chosen)
-        return;
+    if (!chosen) return;
     IniFile ini(*chosen);
     const char sep = platform_.decimalSeparator();
 
@@ -104,8 +103,7 @@ void TForm1::loadParameters(const std::string &path) {
     const IniFile ini(path);
     // The INI reader takes a file it cannot read for an empty one; loading that would
     // silently replace every input by its default.
-    if (!ini.wasRead())
-        throw Error("Aus " + path + " kann nicht gelesen werden");
+    if (!ini.wasRead()) throw Error("Aus " + path + " kann nicht gelesen werden");
     lblParameter1.caption = "Parameter geladen aus";
     lblParameter.caption = bareFileName(path);
     const char sep = platform_.decimalSeparator();

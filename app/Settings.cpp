@@ -19,8 +19,7 @@ constexpr const char *kQuestionCloseAnyway =
 
 std::optional<std::string> TForm1::settingsPath() {
     const std::string folder = platform_.currentDirectory();
-    if (folder.empty())
-        return std::nullopt;
+    if (folder.empty()) return std::nullopt;
     return joinPath(folder, kSettingsFileName);
 }
 
@@ -60,10 +59,10 @@ bool TForm1::FormCloseQuery() {
     const bool written = handle([this] {
         const std::optional<std::string> path = settingsPath();
         // A working folder that has gone away leaves no place for the file.
-        if (!path)
-            throw Error(std::string("In ") + kSettingsFileName + " kann nicht geschrieben werden");
+        if (!path) throw Error(std::string("In ") + kSettingsFileName + " kann nicht geschrieben werden");
         IniFile settings(*path);
-        settings.writeString("Preferences", "minWinkel", readableGeneral(minWinkel, platform_.decimalSeparator()));
+        settings.writeString("Preferences", "minWinkel",
+                             readableGeneral(minWinkel, platform_.decimalSeparator()));
         settings.writeInteger("Preferences", "ScreenPos_Top", Top);
         settings.writeInteger("Preferences", "ScreenPos_Left", Left);
         settings.save();

@@ -197,10 +197,8 @@ std::string FormatFixed(double x, int decimals) {
 }
 
 std::string FormatGeneral(double x, char sep) {
-    if (x == 0)
-        return "0";
-    if (!std::isfinite(x))
-        return std::isnan(x) ? "NAN" : (x < 0 ? "-INF" : "INF");
+    if (x == 0) return "0";
+    if (!std::isfinite(x)) return std::isnan(x) ? "NAN" : (x < 0 ? "-INF" : "INF");
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
     std::string_view s(buf, static_cast<std::size_t>(res.ptr - buf));
@@ -212,8 +210,7 @@ std::string FormatGeneral(double x, char sep) {
     const auto ePos = s.find('e');
     std::string digits;
     for (char c : s.substr(0, ePos))
-        if (c != '.')
-            digits += c;
+        if (c != '.') digits += c;
     int exp10 = 0;
     std::from_chars(s.data() + ePos + (s[ePos + 1] == '+' ? 2 : 1), s.data() + s.size(), exp10);
     while (digits.size() > 1 && digits.back() == '0')
@@ -405,8 +402,7 @@ Parse parseNumber(std::string_view t, char sep, double &value) {
             ++i;
         }
     }
-    if (!any)
-        return Parse::Bad;
+    if (!any) return Parse::Bad;
     long long written = 0;
     if (i < n && (t[i] == 'e' || t[i] == 'E')) {
         ++i;
@@ -423,8 +419,7 @@ Parse parseNumber(std::string_view t, char sep, double &value) {
     }
     while (i < n && t[i] == ' ')
         ++i;
-    if (i != n)
-        return Parse::Bad;
+    if (i != n) return Parse::Bad;
     exp10 += written;
 
     // Digits beyond those of any halfway point between two extended values in the range
@@ -459,43 +454,34 @@ Parse parseNumber(std::string_view t, char sep, double &value) {
 double StrToFloatLocal(std::string_view text, char sep) {
     double v = 0;
     Parse p = parseNumber(text, sep, v);
-    if (p == Parse::Ok)
-        return v;
-    if (p == Parse::Overflow)
-        throw Error(kMsgOverflow);
+    if (p == Parse::Ok) return v;
+    if (p == Parse::Overflow) throw Error(kMsgOverflow);
     const char other = sep == '.' ? ',' : '.';
     std::string changed(text);
     for (char &c : changed)
-        if (c == other)
-            c = sep;
+        if (c == other) c = sep;
     p = parseNumber(changed, sep, v);
-    if (p == Parse::Ok)
-        return v;
-    if (p == Parse::Overflow)
-        throw Error(kMsgOverflow);
+    if (p == Parse::Ok) return v;
+    if (p == Parse::Overflow) throw Error(kMsgOverflow);
     throw Error("'" + changed + "' ist kein gültiger Gleitkommawert");
 }
 
 Ext checkedDiv(Ext a, Ext b) {
-    if (std::isnan(a) || std::isnan(b))
-        throw Error(kMsgInvalidOp);
+    if (std::isnan(a) || std::isnan(b)) throw Error(kMsgInvalidOp);
     if (b == 0) {
-        if (a == 0)
-            throw Error(kMsgInvalidOp);
+        if (a == 0) throw Error(kMsgInvalidOp);
         throw Error(kMsgDivByZero);
     }
     return a / b;
 }
 
 Ext checkedSqrt(Ext a) {
-    if (std::isnan(a) || a < 0)
-        throw Error(kMsgInvalidOp);
+    if (std::isnan(a) || a < 0) throw Error(kMsgInvalidOp);
     return std::sqrt(a);
 }
 
 void throwNotStorable(Ext x) {
-    if (std::isnan(x))
-        throw Error(kMsgInvalidOp);
+    if (std::isnan(x)) throw Error(kMsgInvalidOp);
     throw Error(kMsgOverflow);
 }
 

@@ -14,7 +14,6 @@ namespace {
 
 using kwtest::largeCrossing;
 
-
 constexpr int kWidth = 500, kHeight = 450;
 
 void BM_PreviewRegenerate(benchmark::State &state) {
@@ -68,12 +67,10 @@ BENCHMARK(BM_PreviewUpdateAndPaint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
     // Painting needs no screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

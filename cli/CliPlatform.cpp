@@ -26,8 +26,7 @@ std::string fullPath(const std::string &name) {
 std::optional<std::string> CliPlatform::openDialog(const FileDialogOptions &options) {
     std::optional<std::string> answer = std::move(openAnswer);
     openAnswer.reset();
-    if (!answer)
-        return std::nullopt;
+    if (!answer) return std::nullopt;
     std::error_code ec;
     if (options.mustExist && !std::filesystem::exists(pathFromUtf8(*answer), ec)) {
         refusedName = *answer;
@@ -39,8 +38,7 @@ std::optional<std::string> CliPlatform::openDialog(const FileDialogOptions &opti
 std::optional<std::string> CliPlatform::saveDialog(const FileDialogOptions &) {
     std::optional<std::string> answer = std::move(saveAnswer);
     saveAnswer.reset();
-    if (!answer)
-        return std::nullopt;
+    if (!answer) return std::nullopt;
     return fullPath(*answer);
 }
 

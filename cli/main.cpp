@@ -66,8 +66,7 @@ int run(int argc, char **argv) {
     }
 
     form.edtMinPhi.text = opt.minWinkel;
-    if (!opt.transformGroups)
-        form.cboTG.setChecked(false);
+    if (!opt.transformGroups) form.cboTG.setChecked(false);
     const std::vector<std::string> outputs =
         opt.outputs.empty() ? std::vector<std::string>{kw::CrossingInputs{}.i3dFileName} : opt.outputs;
     platform.saveAnswer = outputs.front();

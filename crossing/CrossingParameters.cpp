@@ -3,11 +3,9 @@
 namespace kw {
 
 bool CrossingInputs::branchOn(int j) const {
-    if (j <= 3)
-        return true;
+    if (j <= 3) return true;
     for (int k = 4; k <= j; ++k)
-        if (!enabled[static_cast<std::size_t>(k)])
-            return false;
+        if (!enabled[static_cast<std::size_t>(k)]) return false;
     return j <= 6;
 }
 

@@ -72,8 +72,7 @@ I3dScene i3dScene(const CrossingInputs &in) {
 RunEnd GenerationRun(const CrossingInputs &in, RunLog &log) {
     CrossingParameters p;
     CrossingLayout lay;
-    if (readAndLayout(in, log, p, lay) == LayoutEnd::AngleSumTooLarge)
-        return RunEnd::AngleSumTooLarge;
+    if (readAndLayout(in, log, p, lay) == LayoutEnd::AngleSumTooLarge) return RunEnd::AngleSumTooLarge;
 
     // Every file is opened before the mesh is built, so that a path that cannot be written
     // is reported ahead of any fault in the generation, as the order of the run has it.
@@ -85,8 +84,7 @@ RunEnd GenerationRun(const CrossingInputs &in, RunLog &log) {
     for (Output &o : outputs)
         writeOutput(o, scene, mesh);
     for (Output &o : outputs) {
-        if (o.mtl)
-            o.mtl->commit();
+        if (o.mtl) o.mtl->commit();
         o.file->commit();
     }
 
@@ -97,8 +95,7 @@ RunEnd GenerationRun(const CrossingInputs &in, RunLog &log) {
 
 bool buildCrossingModel(const CrossingInputs &in, CrossingModel &model) {
     RunLog log;
-    if (readAndLayout(in, log, model.params, model.layout) == LayoutEnd::AngleSumTooLarge)
-        return false;
+    if (readAndLayout(in, log, model.params, model.layout) == LayoutEnd::AngleSumTooLarge) return false;
     model.mesh = buildMesh(model.params, model.layout);
     return true;
 }

@@ -116,9 +116,14 @@ void floats(JsonWriter &j, const float *v, int n) {
 void bufferViews(JsonWriter &j, const Layout &lay) {
     // The parts' accessors share the vertex views, which therefore state their stride.
     const auto view = [&j](std::size_t offset, std::size_t length, int target, int stride) {
-        j.beginObject().key("buffer").value(0).key("byteOffset").value(offset).key("byteLength").value(length);
-        if (stride)
-            j.key("byteStride").value(stride);
+        j.beginObject()
+            .key("buffer")
+            .value(0)
+            .key("byteOffset")
+            .value(offset)
+            .key("byteLength")
+            .value(length);
+        if (stride) j.key("byteStride").value(stride);
         j.key("target").value(target).endObject();
     };
     j.key("bufferViews").beginArray();

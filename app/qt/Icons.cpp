@@ -87,7 +87,7 @@ void disk(QPainter &p, qreal x, qreal y, qreal s) {
     p.drawPath(body);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(200, 200, 210));
-    p.drawRect(QRectF(x + s * 0.25, y, s * 0.5, s * 0.32));   // shutter
+    p.drawRect(QRectF(x + s * 0.25, y, s * 0.5, s * 0.32)); // shutter
     p.setBrush(kPaper);
     p.drawRect(QRectF(x + s * 0.15, y + s * 0.5, s * 0.7, s * 0.45)); // label
 }
@@ -120,9 +120,9 @@ QIcon runFilm() {
         p.setBrush(kRed);
         p.drawEllipse(QPointF(9.3, 5.9), 0.9, 0.9);
         p.setBrush(Qt::NoBrush);
-        p.drawLine(QPointF(8.7, 7.1), QPointF(7.6, 9.0));           // body
-        p.drawPolyline(QPolygonF{QPointF(6.0, 7.6), QPointF(7.6, 7.4), QPointF(9.8, 8.6)}); // arms
-        p.drawPolyline(QPolygonF{QPointF(7.6, 9.0), QPointF(9.3, 9.6), QPointF(9.6, 11.0)}); // front leg
+        p.drawLine(QPointF(8.7, 7.1), QPointF(7.6, 9.0));                                     // body
+        p.drawPolyline(QPolygonF{QPointF(6.0, 7.6), QPointF(7.6, 7.4), QPointF(9.8, 8.6)});   // arms
+        p.drawPolyline(QPolygonF{QPointF(7.6, 9.0), QPointF(9.3, 9.6), QPointF(9.6, 11.0)});  // front leg
         p.drawPolyline(QPolygonF{QPointF(7.6, 9.0), QPointF(6.6, 10.4), QPointF(5.2, 10.6)}); // back leg
     });
 }

@@ -12,7 +12,9 @@
 namespace kw {
 namespace {
 
-QString fromUtf8(const std::string &s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString fromUtf8(const std::string &s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 // The window's texts break lines with a carriage return alone, as the system's message
 // boxes understand it; a Qt label needs a line feed.
@@ -35,11 +37,9 @@ QString filterExtension(const QString &filter, const QString &fallback) {
     const QString patterns =
         open < 0 ? QString() : filter.mid(open + 1).chopped(filter.endsWith(QLatin1Char(')')) ? 1 : 0);
     const QString first = patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0);
-    if (!first.startsWith(QLatin1String("*.")))
-        return fallback;
+    if (!first.startsWith(QLatin1String("*."))) return fallback;
     const QString ext = first.mid(2);
-    if (ext.isEmpty() || ext.contains(QLatin1Char('*')) || ext.contains(QLatin1Char('?')))
-        return fallback;
+    if (ext.isEmpty() || ext.contains(QLatin1Char('*')) || ext.contains(QLatin1Char('?'))) return fallback;
     return ext;
 }
 
@@ -52,8 +52,7 @@ QString qtNameFilters(const std::string &filter) {
         QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
         for (QString &pattern : patterns) {
             pattern = pattern.trimmed();
-            if (pattern == QLatin1String("*.*"))
-                pattern = QStringLiteral("*");
+            if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
         }
         filters << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
@@ -84,8 +83,7 @@ std::optional<std::string> QtPlatform::fileDialog(const FileDialogOptions &optio
     }
     dialog.setDirectory(lastFolder_.isEmpty() ? QDir::currentPath() : lastFolder_);
     dialog.selectFile(fromUtf8(options.fileName));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const QString chosen = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
     lastFolder_ = QFileInfo(chosen).absolutePath();
     return chosen.toStdString();

@@ -6,8 +6,7 @@ namespace kw {
 
 SpinBox::SpinBox(QWidget *parent) : QAbstractSpinBox(parent) {
     connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (onTextEdited)
-            onTextEdited(text);
+        if (onTextEdited) onTextEdited(text);
     });
 }
 
@@ -15,18 +14,18 @@ SpinBox::SpinBox(QWidget *parent) : QAbstractSpinBox(parent) {
 QValidator::State SpinBox::validate(QString &input, int &) const {
     for (const QChar c : input) {
         const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        if (!digit && c != QLatin1Char('+') && c != QLatin1Char('-'))
-            return QValidator::Invalid;
+        if (!digit && c != QLatin1Char('+') && c != QLatin1Char('-')) return QValidator::Invalid;
     }
     return QValidator::Acceptable;
 }
 
 void SpinBox::stepBy(int steps) {
-    if (onStep)
-        onStep(steps);
+    if (onStep) onStep(steps);
 }
 
 // The arrows stay usable at the bounds; a step there leaves the value on the bound.
-QAbstractSpinBox::StepEnabled SpinBox::stepEnabled() const { return StepUpEnabled | StepDownEnabled; }
+QAbstractSpinBox::StepEnabled SpinBox::stepEnabled() const {
+    return StepUpEnabled | StepDownEnabled;
+}
 
 } // namespace kw

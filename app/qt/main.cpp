@@ -7,8 +7,8 @@
 #include "app/qt/CommandLine.h"
 #include "app/qt/MainView.h"
 #include "app/qt/QtPlatform.h"
-#include "version/ProjectVersion.h"
 #include "base/FileWrite.h"
+#include "version/ProjectVersion.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -37,7 +37,7 @@ class FirstExposure : public QObject {
         // Let the exposure paint first, then report and leave.
         QTimer::singleShot(0, view_, [this, ms, wallNs] {
             std::printf("shown_after_main_ms=%lld shown_wall_ns=%lld\n", static_cast<long long>(ms),
-                            static_cast<long long>(wallNs));
+                        static_cast<long long>(wallNs));
             std::fflush(stdout);
             QCoreApplication::quit();
         });
@@ -71,7 +71,6 @@ int main(int argc, char **argv) {
     FirstExposure probe(&view, sinceMain);
     const bool probing = qEnvironmentVariableIsSet("KNOTENWERK_STARTUP_PROBE");
     view.show();
-    if (probing)
-        view.windowHandle()->installEventFilter(&probe);
+    if (probing) view.windowHandle()->installEventFilter(&probe);
     return app.exec();
 }

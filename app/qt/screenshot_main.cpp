@@ -61,8 +61,7 @@ int main(int argc, char **argv) {
     view.preview()->setInputs(f.runInputs());
     QTimer::singleShot(300, &view, [&] {
         const bool ok = view.grab().save(out, "PNG");
-        if (!ok)
-            std::fprintf(stderr, "Bild konnte nicht gespeichert werden: %s\n", argv[1]);
+        if (!ok) std::fprintf(stderr, "Bild konnte nicht gespeichert werden: %s\n", argv[1]);
         QCoreApplication::exit(ok ? 0 : 1);
     });
     return app.exec();

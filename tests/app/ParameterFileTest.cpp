@@ -23,8 +23,7 @@ std::vector<std::string> sectionLines(const std::string &bytes, const std::strin
     std::string line;
     bool inside = false;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!line.empty() && line.front() == '[')
             inside = line == "[" + section + "]";
         else if (inside && !line.empty())
@@ -53,13 +52,38 @@ class Params : public ::testing::Test {
 
 TEST_F(Params, SaveOfTheStartupStateWritesEveryKeyInOrder) {
     ASSERT_TRUE(save(dir.file("p.ini")));
-    std::vector<std::string> expected = {
-        "[Fahrbahn_Geo]", "Radius1=3", "Radius2=3", "Radius3=3", "Radius4=3", "Radius5=3", "Radius6=3", "Breite=7",
-        "SubDiv=0", "SubBreite=1", "",
-        "[Abzweig]", "Winkel2=120", "Winkel3=120", "Nr4=0", "",
-        "[Fahrbahn_Textur]", "FileName=road_diffuse.dds", "Laenge=20", "Start=0", "Ende=1", "SubTex=0,2", "",
-        "[Rand]", "enabled=0", "nSegments=1", "",
-        "[Rand_Textur]", "FileName=verge_diffuse.dds", "Laenge=20", "Start=0", "Ende1=0,2"};
+    std::vector<std::string> expected = {"[Fahrbahn_Geo]",
+                                         "Radius1=3",
+                                         "Radius2=3",
+                                         "Radius3=3",
+                                         "Radius4=3",
+                                         "Radius5=3",
+                                         "Radius6=3",
+                                         "Breite=7",
+                                         "SubDiv=0",
+                                         "SubBreite=1",
+                                         "",
+                                         "[Abzweig]",
+                                         "Winkel2=120",
+                                         "Winkel3=120",
+                                         "Nr4=0",
+                                         "",
+                                         "[Fahrbahn_Textur]",
+                                         "FileName=road_diffuse.dds",
+                                         "Laenge=20",
+                                         "Start=0",
+                                         "Ende=1",
+                                         "SubTex=0,2",
+                                         "",
+                                         "[Rand]",
+                                         "enabled=0",
+                                         "nSegments=1",
+                                         "",
+                                         "[Rand_Textur]",
+                                         "FileName=verge_diffuse.dds",
+                                         "Laenge=20",
+                                         "Start=0",
+                                         "Ende1=0,2"};
     for (int n = 2; n <= 12; ++n)
         expected.push_back("Ende" + std::to_string(n) + "=0");
     expected.insert(expected.end(), {"", "[Rand_Geo]", "Breite1=1", "Winkel1=-30"});
@@ -86,8 +110,13 @@ TEST(ParamsSave, BranchKeysFollowTheCascade) {
     const BranchSaveCase cases[] = {
         {false, true, true, {"Winkel2=120", "Winkel3=120", "Nr4=0"}},
         {true, false, true, {"Winkel2=120", "Winkel3=120", "Nr4=1", "Winkel4=44", "Nr5=0"}},
-        {true, true, false, {"Winkel2=120", "Winkel3=120", "Nr4=1", "Winkel4=44", "Nr5=1", "Winkel5=55", "Nr6=0"}},
-        {true, true, true,
+        {true,
+         true,
+         false,
+         {"Winkel2=120", "Winkel3=120", "Nr4=1", "Winkel4=44", "Nr5=1", "Winkel5=55", "Nr6=0"}},
+        {true,
+         true,
+         true,
          {"Winkel2=120", "Winkel3=120", "Nr4=1", "Winkel4=44", "Nr5=1", "Winkel5=55", "Nr6=1", "Winkel6=66"}},
     };
     for (const BranchSaveCase &c : cases) {
@@ -220,8 +249,8 @@ TEST_F(Params, StaleAngleKeySurvivesASaveAndLoadsBack) {
     ASSERT_TRUE(save(dir.file("p.ini")));
     const std::string bytes = readBytes(dir.file("p.ini"));
     EXPECT_EQ(sectionLines(bytes, "Abzweig"),
-              (std::vector<std::string>{"Winkel2=120", "Winkel3=120", "Nr4=1", "Winkel4=45", "Nr5=0", "Winkel5=77",
-                                        "Nr6=0"}));
+              (std::vector<std::string>{"Winkel2=120", "Winkel3=120", "Nr4=1", "Winkel4=45", "Nr5=0",
+                                        "Winkel5=77", "Nr6=0"}));
     TempFolder other;
     Window fresh(other.path());
     ASSERT_TRUE(load(fresh.form, fresh.platform, dir.file("p.ini")));
@@ -230,10 +259,11 @@ TEST_F(Params, StaleAngleKeySurvivesASaveAndLoadsBack) {
 }
 
 TEST_F(Params, OlderSectionsLoadAndLaterSavesAddTheCurrentOnes) {
-    const std::string older = "[Rand_rechts_Geo]\r\nenable1=1\r\nnSegments=3\r\nBreite1=2,5\r\nWinkel1=-20\r\n"
-                              "Breite2=3\r\nWinkel2=-40\r\nBreite3=4\r\nWinkel3=-60\r\n\r\n"
-                              "[Rand_rechts_Textur]\r\nFileName=alt.dds\r\nLaenge=15\r\nStart=0,1\r\nEnde1=0,3\r\n"
-                              "Ende2=0,6\r\nEnde3=0,9\r\n";
+    const std::string older =
+        "[Rand_rechts_Geo]\r\nenable1=1\r\nnSegments=3\r\nBreite1=2,5\r\nWinkel1=-20\r\n"
+        "Breite2=3\r\nWinkel2=-40\r\nBreite3=4\r\nWinkel3=-60\r\n\r\n"
+        "[Rand_rechts_Textur]\r\nFileName=alt.dds\r\nLaenge=15\r\nStart=0,1\r\nEnde1=0,3\r\n"
+        "Ende2=0,6\r\nEnde3=0,9\r\n";
     writeBytes(dir.file("alt.ini"), older);
     ASSERT_TRUE(load(dir.file("alt.ini")));
     EXPECT_TRUE(f.cboRenable.checked());
@@ -341,7 +371,9 @@ struct SeparatorCase {
 };
 
 TEST(ParamsRoundTrip, SlotNumbersWithEitherSeparator) {
-    const SeparatorCase cases[] = {{',', '.', "Breite2=0,2"}, {'.', ',', "Breite2=0.2"}, {',', ',', "Breite2=0,2"},
+    const SeparatorCase cases[] = {{',', '.', "Breite2=0,2"},
+                                   {'.', ',', "Breite2=0.2"},
+                                   {',', ',', "Breite2=0,2"},
                                    {'.', '.', "Breite2=0.2"}};
     for (const SeparatorCase &c : cases) {
         TempFolder dir;
@@ -433,7 +465,8 @@ TEST_F(Params, SaveThenLoadRestoresEverything) {
     for (int i = 0; i < 4; ++i)
         f.spbRandAddClick();
     for (std::size_t k = 1; k <= 12; ++k)
-        f.segmente[k] = {static_cast<double>(k) / 4, -static_cast<double>(k) * 3, static_cast<double>(k) / 10};
+        f.segmente[k] = {static_cast<double>(k) / 4, -static_cast<double>(k) * 3,
+                         static_cast<double>(k) / 10};
     f.edtR1breite.text = "0,25";
     f.edtR1Winkel.text = "-3";
     f.edtR1TexEnde1.text = "0,1";
@@ -446,12 +479,12 @@ TEST_F(Params, SaveThenLoadRestoresEverything) {
     ASSERT_TRUE(load(g, fresh.platform, dir.file("alles.ini")));
     // edtTextur1Laenge loses its blanks: the INI format trims values.
     const std::vector<std::pair<kw::Edit *, std::string>> texts = {
-        {&g.edtBreite, "8.25"}, {&g.edtSubBreite, "1,25"},    {&g.edtTextur1FileName, "straße.dds"},
-        {&g.edtTextur1Laenge, "25"}, {&g.edtTexStart, "0,1"}, {&g.EdtTexEnde, "0.9"},
-        {&g.edtSubTex, "0,15"}, {&g.edtRTexFile, "böschung.dds"}, {&g.edtRTexLaenge, "12"},
-        {&g.edtR1TexStart1, "0,05"}, {&g.edtR1breite, "0,25"}, {&g.edtR1Winkel, "-3"},
-        {&g.edtR1TexEnde1, "0,1"}, {&g.edtAWinkel2, "60"}, {&g.edtAWinkel3, "70"},
-        {&g.edtAWinkel4, "50"}, {&g.edtAWinkel5, "40"}, {&g.edtAWinkel6, "30"}};
+        {&g.edtBreite, "8.25"},      {&g.edtSubBreite, "1,25"},        {&g.edtTextur1FileName, "straße.dds"},
+        {&g.edtTextur1Laenge, "25"}, {&g.edtTexStart, "0,1"},          {&g.EdtTexEnde, "0.9"},
+        {&g.edtSubTex, "0,15"},      {&g.edtRTexFile, "böschung.dds"}, {&g.edtRTexLaenge, "12"},
+        {&g.edtR1TexStart1, "0,05"}, {&g.edtR1breite, "0,25"},         {&g.edtR1Winkel, "-3"},
+        {&g.edtR1TexEnde1, "0,1"},   {&g.edtAWinkel2, "60"},           {&g.edtAWinkel3, "70"},
+        {&g.edtAWinkel4, "50"},      {&g.edtAWinkel5, "40"},           {&g.edtAWinkel6, "30"}};
     for (const auto &[box, text] : texts)
         EXPECT_EQ(box->text, text) << box->name();
     for (int j = 1; j <= 6; ++j)
@@ -475,7 +508,9 @@ TEST_F(Params, SaveThenLoadRestoresEverything) {
     EXPECT_TRUE(fresh.platform.errors.empty());
     // ß and ö went to the file as single ISO-8859-1 bytes.
     const std::string bytes = readBytes(dir.file("alles.ini"));
-    EXPECT_NE(bytes.find("FileName=stra\xdf" "e.dds"), std::string::npos);
+    EXPECT_NE(bytes.find("FileName=stra\xdf"
+                         "e.dds"),
+              std::string::npos);
     EXPECT_NE(bytes.find("FileName=b\xf6schung.dds"), std::string::npos);
 }
 
@@ -484,8 +519,9 @@ TEST_F(Params, SaveThenLoadRestoresEverything) {
 TEST_F(Params, LoadStopsAtAnUnreadableSlotValue) {
     f.segmente[4].Breite = 44;
     f.setMinWinkel(9);
-    writeBytes(dir.file("p.ini"), "[Fahrbahn_Geo]\nBreite=10\n[Abzweig]\nWinkel2=100\n"
-                                 "[Rand_Geo]\nBreite2=2\nBreite3=x\nBreite4=4\n[Preferences]\nminWinkel=3\n");
+    writeBytes(dir.file("p.ini"),
+               "[Fahrbahn_Geo]\nBreite=10\n[Abzweig]\nWinkel2=100\n"
+               "[Rand_Geo]\nBreite2=2\nBreite3=x\nBreite4=4\n[Preferences]\nminWinkel=3\n");
     EXPECT_FALSE(load(dir.file("p.ini")));
     EXPECT_EQ(w.platform.errors, std::vector<std::string>{"'x' ist kein gültiger Gleitkommawert."});
     EXPECT_EQ(f.lblParameter1.caption, "Parameter geladen aus");
@@ -534,7 +570,8 @@ TEST_F(Params, SubdivisionHintUsesTheBoxesAsTheyStandDuringTheLoad) {
 TEST_F(Params, WriteProtectedFileIsNamedAndStaysUnchanged) {
     const std::string path = dir.file("fest.ini");
     writeBytes(path, "[Fahrbahn_Geo]\r\nBreite=5\r\n");
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
                                            std::filesystem::perms::others_read);
     EXPECT_FALSE(save(path));
     EXPECT_EQ(w.platform.errors, std::vector<std::string>{"In " + path + " kann nicht geschrieben werden."});
@@ -554,7 +591,8 @@ TEST_F(Params, CharacterOutsideLatin1StopsTheWholeSave) {
         w.platform.errors.clear();
         EXPECT_FALSE(save(dir.file(name)));
         EXPECT_EQ(w.platform.errors,
-                  std::vector<std::string>{"'asphalt€.dds' enthält Zeichen, die in ISO-8859-1 nicht darstellbar sind."});
+                  std::vector<std::string>{
+                      "'asphalt€.dds' enthält Zeichen, die in ISO-8859-1 nicht darstellbar sind."});
         EXPECT_EQ(f.lblParameter.caption, "frei eingegeben");
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("p.ini")));

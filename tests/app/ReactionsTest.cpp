@@ -156,10 +156,10 @@ TEST(SubdivisionHint, ValuesAndFailures) {
 TEST_F(Reactions, SubdivisionSwitchShowsControlsAndSetsHint) {
     f.edtSubBreite.text = "3,5";
     f.cboSubDiv.setChecked(true);
-    for (kw::Control *c : {static_cast<kw::Control *>(&f.Label15), static_cast<kw::Control *>(&f.edtSubBreite),
-                           static_cast<kw::Control *>(&f.Label16), static_cast<kw::Control *>(&f.Label26),
-                           static_cast<kw::Control *>(&f.edtSubTex),
-                           static_cast<kw::Control *>(&f.lblUnterteilungOpt)})
+    for (kw::Control *c :
+         {static_cast<kw::Control *>(&f.Label15), static_cast<kw::Control *>(&f.edtSubBreite),
+          static_cast<kw::Control *>(&f.Label16), static_cast<kw::Control *>(&f.Label26),
+          static_cast<kw::Control *>(&f.edtSubTex), static_cast<kw::Control *>(&f.lblUnterteilungOpt)})
         EXPECT_TRUE(c->showing()) << c->name();
     EXPECT_EQ(f.lblUnterteilungOpt.caption, "Unterteilung opt.:0,5");
     f.edtBreite.text = "10";
@@ -280,7 +280,7 @@ TEST(SegmentEditor, SpinValueIsClampedToBoundsAndTable) {
         std::string typed;
         int shown;
     } cases[] = {
-        {0, "0", 1},   {0, "-5", 1}, {0, "2", 2},     {0, "3", 2},  {11, "13", 12},
+        {0, "0", 1},    {0, "-5", 1},   {0, "2", 2},   {0, "3", 2}, {11, "13", 12},
         {11, "99", 12}, {11, "12", 12}, {3, "abc", 1}, {3, "4", 4}, {3, "2147483647", 4},
     };
     for (const Case &c : cases) {
@@ -321,7 +321,8 @@ struct TexCase {
 
 TEST(TextureButtons, PutTheBareNameIntoTheSendersBox) {
     const TexCase cases[] = {
-        {"bbnLoadFahrbahnTex", "/home/modder/texturen/asphalt_neu.dds", "asphalt_neu.dds", "verge_diffuse.dds"},
+        {"bbnLoadFahrbahnTex", "/home/modder/texturen/asphalt_neu.dds", "asphalt_neu.dds",
+         "verge_diffuse.dds"},
         {"bbnLoadRTex", "/home/modder/texturen/gras.DDS", "road_diffuse.dds", "gras.DDS"},
         {"bbnLoadRTex", "kies", "road_diffuse.dds", "kies"},
         {"bbnLoadFahrbahnTex", std::nullopt, "road_diffuse.dds", "verge_diffuse.dds"},
@@ -331,7 +332,8 @@ TEST(TextureButtons, PutTheBareNameIntoTheSendersBox) {
         TempFolder dir;
         Window w(dir.path());
         w.platform.openAnswers = {c.chosen};
-        kw::Button &b = std::string(c.button) == "bbnLoadRTex" ? w.form.bbnLoadRTex : w.form.bbnLoadFahrbahnTex;
+        kw::Button &b =
+            std::string(c.button) == "bbnLoadRTex" ? w.form.bbnLoadRTex : w.form.bbnLoadFahrbahnTex;
         w.form.bbnLoadFahrbahnTexClick(b);
         ASSERT_EQ(w.platform.openAsked.size(), 1u);
         EXPECT_EQ(w.platform.openAsked[0].filter, "dds-Bilder|*.dds|Alle Dateien|*.*");

@@ -14,12 +14,12 @@ namespace {
 // Texts the INI format cannot carry unchanged: surrounding blanks are trimmed and matching
 // quotes removed on reading, and a bare carriage return cannot be written.
 bool textsSurviveTheFile(const kw::TForm1 &f) {
-    const kw::Edit *boxes[] = {&f.edtBreite, &f.edtSubBreite, &f.edtAWinkel2, &f.edtAWinkel3, &f.edtAWinkel4,
-                               &f.edtAWinkel5, &f.edtAWinkel6, &f.edtARadius1, &f.edtARadius2, &f.edtARadius3,
-                               &f.edtARadius4, &f.edtARadius5, &f.edtARadius6, &f.edtTextur1FileName,
-                               &f.edtTextur1Laenge, &f.edtTexStart, &f.EdtTexEnde, &f.edtSubTex, &f.edtRTexFile,
-                               &f.edtRTexLaenge, &f.edtR1TexStart1, &f.edtR1breite, &f.edtR1Winkel,
-                               &f.edtR1TexEnde1};
+    const kw::Edit *boxes[] = {
+        &f.edtBreite,      &f.edtSubBreite, &f.edtAWinkel2, &f.edtAWinkel3,        &f.edtAWinkel4,
+        &f.edtAWinkel5,    &f.edtAWinkel6,  &f.edtARadius1, &f.edtARadius2,        &f.edtARadius3,
+        &f.edtARadius4,    &f.edtARadius5,  &f.edtARadius6, &f.edtTextur1FileName, &f.edtTextur1Laenge,
+        &f.edtTexStart,    &f.EdtTexEnde,   &f.edtSubTex,   &f.edtRTexFile,        &f.edtRTexLaenge,
+        &f.edtR1TexStart1, &f.edtR1breite,  &f.edtR1Winkel, &f.edtR1TexEnde1};
     for (const kw::Edit *b : boxes) {
         const std::string &t = b->text;
         if (t.find_first_of("\r\"'") != std::string::npos ||
@@ -31,16 +31,17 @@ bool textsSurviveTheFile(const kw::TForm1 &f) {
 }
 
 std::vector<std::string> state(kw::TForm1 &f) {
-    std::vector<std::string> s = {f.edtBreite.text,  f.edtSubBreite.text,      f.edtTextur1FileName.text,
-                                  f.edtTextur1Laenge.text, f.edtTexStart.text, f.EdtTexEnde.text,
-                                  f.edtSubTex.text, f.edtRTexFile.text,        f.edtRTexLaenge.text,
-                                  f.edtR1TexStart1.text, f.edtR1breite.text,   f.edtR1Winkel.text,
-                                  f.edtR1TexEnde1.text, std::to_string(f.nSegments)};
+    std::vector<std::string> s = {
+        f.edtBreite.text,     f.edtSubBreite.text,        f.edtTextur1FileName.text, f.edtTextur1Laenge.text,
+        f.edtTexStart.text,   f.EdtTexEnde.text,          f.edtSubTex.text,          f.edtRTexFile.text,
+        f.edtRTexLaenge.text, f.edtR1TexStart1.text,      f.edtR1breite.text,        f.edtR1Winkel.text,
+        f.edtR1TexEnde1.text, std::to_string(f.nSegments)};
     for (int j = 1; j <= 6; ++j)
         s.push_back(f.radiusBox(j)->text);
     // The keys of switched-off branches are not saved, so only the cascade as far as it
     // reaches can come back.
-    const bool a4 = f.cboA4enable.checked(), a5 = a4 && f.cboA5enable.checked(), a6 = a5 && f.cboA6enable.checked();
+    const bool a4 = f.cboA4enable.checked(), a5 = a4 && f.cboA5enable.checked(),
+               a6 = a5 && f.cboA6enable.checked();
     s.push_back(f.edtAWinkel2.text);
     s.push_back(f.edtAWinkel3.text);
     s.push_back(a4 ? f.edtAWinkel4.text + "/" + (f.cboA5enable.checked() ? "1" : "0") : "-");
@@ -113,7 +114,8 @@ TEST(Robustness, ThousandDamagedParameterFiles) {
             const std::vector<std::string> after = state(fresh.form);
             for (std::size_t k = 0; k < before.size(); ++k) {
                 // The largest doubles are written as the largest 15-digit number that reads back.
-                const bool largest = before[k] == "1.79769313486232E308" || before[k] == "-1.79769313486232E308";
+                const bool largest =
+                    before[k] == "1.79769313486232E308" || before[k] == "-1.79769313486232E308";
                 EXPECT_EQ(after[k], largest ? before[k].substr(0, before[k].size() - 5) + "1E308" : before[k])
                     << "entry " << k;
             }

@@ -134,7 +134,8 @@ TEST_F(Run, UnwritableOutputKeepsTheLayoutReport) {
 
 // The run's minWinkel is what the next close writes into the settings file.
 TEST_F(Run, TypedMinWinkelReachesTheSettingsAfterARun) {
-    writeBytes(dir.file("Knotenwerk.ini"), "[Preferences]\r\nminWinkel=3\r\nScreenPos_Top=10\r\nScreenPos_Left=20\r\n");
+    writeBytes(dir.file("Knotenwerk.ini"),
+               "[Preferences]\r\nminWinkel=3\r\nScreenPos_Top=10\r\nScreenPos_Left=20\r\n");
     Window started(dir.path());
     ASSERT_EQ(started.form.minWinkel, 3);
     started.form.edtMinPhi.text = "7";

@@ -292,7 +292,8 @@ class DecimalSetting {
     explicit DecimalSetting(const wchar_t *value) {
         RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\International", 0, KEY_READ | KEY_WRITE, &key_);
         DWORD size = sizeof old_;
-        had_ = RegQueryValueExW(key_, L"sDecimal", nullptr, nullptr, reinterpret_cast<BYTE *>(old_), &size) == 0;
+        had_ =
+            RegQueryValueExW(key_, L"sDecimal", nullptr, nullptr, reinterpret_cast<BYTE *>(old_), &size) == 0;
         set(value);
     }
     ~DecimalSetting() {

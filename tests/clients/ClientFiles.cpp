@@ -1,10 +1,10 @@
 // Writes the crossings the client tests judge, each as NAME.i3d, NAME.glb and NAME.obj from
 // one run, into the folder given: the default crossing, the large crossing, a reflex Y with
 // a verge, and a four-branch run with subdivision and without transform groups.
-#include "tests/support/WriterCrossings.h"
 #include "base/Errors.h"
 #include "crossing/GenerationRun.h"
 #include "formats/SceneParts.h"
+#include "tests/support/WriterCrossings.h"
 
 #include <fstream>
 #include <iostream>

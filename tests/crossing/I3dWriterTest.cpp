@@ -2,8 +2,8 @@
 // branch end transforms with their report.
 #include "formats/I3dWriter.h"
 #include "base/Errors.h"
-#include "crossing/GenerationRun.h"
 #include "base/Numbers.h"
+#include "crossing/GenerationRun.h"
 
 #include "TestSupport.h"
 

@@ -1,8 +1,8 @@
 // The layout of a crossing and its report lines, including every way the reading of the
 // inputs can stop a run.
-#include "crossing/CrossingLayout.h"
 #include "base/Errors.h"
 #include "base/Numbers.h"
+#include "crossing/CrossingLayout.h"
 
 #include "TestSupport.h"
 

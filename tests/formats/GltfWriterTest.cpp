@@ -1,9 +1,9 @@
 // The binary glTF file read back: its container, and every vertex, normal, texture
 // coordinate and triangle of the mesh in the accessors the primitives name.
 #include "formats/GltfWriter.h"
-#include "tests/support/WriterCrossings.h"
 #include "formats/SceneParts.h"
 #include "tests/support/Json.h"
+#include "tests/support/WriterCrossings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The OBJ file and its material library read back line by line.
 #include "formats/ObjWriter.h"
-#include "tests/support/WriterCrossings.h"
 #include "formats/FileFormat.h"
 #include "formats/SceneParts.h"
+#include "tests/support/WriterCrossings.h"
 
 #include <gtest/gtest.h>
 

@@ -99,10 +99,10 @@ TEST_F(IniStoreTest, SectionsAndKeysAreFoundRegardlessOfAsciiCase) {
                                  "Lanes=2\r\n"
                                  "LaneWidth=3.5\r\n");
     const LookupCase cases[] = {
-        {"General", "Width", "10"},    {"general", "width", "10"},  {"GENERAL", "WIDTH", "10"},
-        {"rOaD", "laneWIDTH", "3.5"},  {" Road ", "\tLanes  ", "2"}, {"Road", "Width", "<d>"},
-        {"General", "Lanes", "<d>"},   {"Roads", "Lanes", "<d>"},   {"Roa", "Lanes", "<d>"},
-        {"Road", "Lane", "<d>"},       {"Road", "LanesX", "<d>"},   {"Road", "", "<d>"},
+        {"General", "Width", "10"},   {"general", "width", "10"},   {"GENERAL", "WIDTH", "10"},
+        {"rOaD", "laneWIDTH", "3.5"}, {" Road ", "\tLanes  ", "2"}, {"Road", "Width", "<d>"},
+        {"General", "Lanes", "<d>"},  {"Roads", "Lanes", "<d>"},    {"Roa", "Lanes", "<d>"},
+        {"Road", "Lane", "<d>"},      {"Road", "LanesX", "<d>"},    {"Road", "", "<d>"},
         {"", "Lanes", "<d>"},
     };
     for (const auto &c : cases)
@@ -158,10 +158,16 @@ TEST_F(IniStoreTest, CommentsJunkAndKeysOutsideSectionsAreIgnored) {
                                  "junk ]]]\r\n"
                                  "visible=yes\r\n");
     const LookupCase cases[] = {
-        {"S", "visible", "yes"},  {"S", "hidden", "<d>"}, {"S", ";hidden", "<d>"},
-        {"S", "alsoHidden", "<d>"}, {"S", "no equals sign here", "<d>"},
-        {"S", "top", "<d>"},      {"S", "", "<d>"},       {"broken", "visible", "<d>"},
-        {"", "top", "<d>"},       {"; Comment", "x", "<d>"},
+        {"S", "visible", "yes"},
+        {"S", "hidden", "<d>"},
+        {"S", ";hidden", "<d>"},
+        {"S", "alsoHidden", "<d>"},
+        {"S", "no equals sign here", "<d>"},
+        {"S", "top", "<d>"},
+        {"S", "", "<d>"},
+        {"broken", "visible", "<d>"},
+        {"", "top", "<d>"},
+        {"; Comment", "x", "<d>"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ini.readString(c.section, c.key, "<d>"), c.expected) << c.section << " / " << c.key;
@@ -191,7 +197,8 @@ class LineEndTest : public IniStoreTest, public ::testing::WithParamInterface<co
 
 TEST_P(LineEndTest, ReadsTheSameWithEitherLineEndAndWithoutAFinalOne) {
     const std::string eol = GetParam();
-    const std::vector<std::string> lines = {"; head", "[First]", "a = 1 ", "b=two", "", "[Second]", "c='three'"};
+    const std::vector<std::string> lines = {"; head", "[First]",  "a = 1 ",   "b=two",
+                                            "",       "[Second]", "c='three'"};
     std::string body;
     for (std::size_t i = 0; i < lines.size(); ++i)
         body += lines[i] + (i + 1 < lines.size() ? eol : "");
@@ -260,9 +267,16 @@ struct BoolCase {
 
 TEST_F(IniStoreTest, ReadBoolIsANonZeroIntegerTest) {
     const BoolCase cases[] = {
-        {"1", true},          {"0", false},         {"-1", true},          {"2", true},
-        {" 0 ", false},       {"yes", std::nullopt}, {"true", std::nullopt}, {"", std::nullopt},
-        {"0.0", std::nullopt}, {std::nullopt, std::nullopt},
+        {"1", true},
+        {"0", false},
+        {"-1", true},
+        {"2", true},
+        {" 0 ", false},
+        {"yes", std::nullopt},
+        {"true", std::nullopt},
+        {"", std::nullopt},
+        {"0.0", std::nullopt},
+        {std::nullopt, std::nullopt},
     };
     for (const auto &c : cases) {
         kw::IniStore ini = storeWith(c.raw ? std::string("[B]\r\nb=") + *c.raw + "\r\n" : "[B]\r\n");
@@ -330,7 +344,8 @@ TEST_F(IniStoreTest, OverlongLinesAndLargeFilesWork) {
 
     std::string big;
     for (int s = 0; s < 40000; ++s)
-        big += "[S" + std::to_string(s) + "]\r\nkey=" + std::to_string(s) + "\r\nfill=0123456789abcdef\r\n\r\n";
+        big +=
+            "[S" + std::to_string(s) + "]\r\nkey=" + std::to_string(s) + "\r\nfill=0123456789abcdef\r\n\r\n";
     ASSERT_GT(big.size(), 1500000u);
     kw::IniStore large = storeWith(big, "large.ini");
     EXPECT_EQ(large.readInteger("s39999", "KEY", -1), 39999);
@@ -358,8 +373,7 @@ class WriteLayoutTest : public IniStoreTest, public ::testing::WithParamInterfac
 
 TEST_P(WriteLayoutTest, ChangesOnlyWhatTheWriteNeeds) {
     const WriteCase &c = GetParam();
-    if (c.before)
-        kwtest::writeBytes(file("w.ini"), *c.before);
+    if (c.before) kwtest::writeBytes(file("w.ini"), *c.before);
     kw::IniStore ini(file("w.ini").string());
     ini.writeString(c.section, c.key, c.value);
     EXPECT_EQ(kwtest::readBytes(file("w.ini")), c.after);
@@ -368,24 +382,27 @@ TEST_P(WriteLayoutTest, ChangesOnlyWhatTheWriteNeeds) {
 
 const WriteCase kWriteCases[] = {
     {"ReplaceInPlaceKeepsEverythingElse",
-     "; Settings\r\n[General]\r\nWidth=10\r\n  LaneCount = 2 ; old\r\njunk line\r\n\r\n[Other]\r\nLaneCount=9\r\n",
+     "; Settings\r\n[General]\r\nWidth=10\r\n  LaneCount = 2 ; old\r\njunk "
+     "line\r\n\r\n[Other]\r\nLaneCount=9\r\n",
      "general", "lanecount", "3",
      "; Settings\r\n[General]\r\nWidth=10\r\nLaneCount=3\r\njunk line\r\n\r\n[Other]\r\nLaneCount=9\r\n"},
     {"ReplaceFinalLineWithoutLineEnd", "[S]\r\na=1\r\nb=2", "S", "b", "3", "[S]\r\na=1\r\nb=3"},
     {"ReplaceInLfFile", "[S]\na=1\nb=2\n", "S", "A", "9", "[S]\na=9\nb=2\n"},
     {"ReplaceWithEmptyValue", "[S]\r\na=1\r\n", "S", "a", "", "[S]\r\na=\r\n"},
-    {"AppendAfterLastKeyBeforeCommentsAndBlankLines", "[A]\r\na=1\r\n; about B\r\n\r\n[B]\r\nb=2\r\n", "A", "c",
-     "3", "[A]\r\na=1\r\nc=3\r\n; about B\r\n\r\n[B]\r\nb=2\r\n"},
+    {"AppendAfterLastKeyBeforeCommentsAndBlankLines", "[A]\r\na=1\r\n; about B\r\n\r\n[B]\r\nb=2\r\n", "A",
+     "c", "3", "[A]\r\na=1\r\nc=3\r\n; about B\r\n\r\n[B]\r\nb=2\r\n"},
     {"AppendAfterLastKeyPastJunk", "[A]\r\na=1\r\njunk\r\nb=2\r\n\r\n", "A", "c", "3",
      "[A]\r\na=1\r\njunk\r\nb=2\r\nc=3\r\n\r\n"},
-    {"AppendToSectionWithoutKeys", "[A]\r\n\r\n[B]\r\nb=2\r\n", "a", "c", "3", "[A]\r\nc=3\r\n\r\n[B]\r\nb=2\r\n"},
+    {"AppendToSectionWithoutKeys", "[A]\r\n\r\n[B]\r\nb=2\r\n", "a", "c", "3",
+     "[A]\r\nc=3\r\n\r\n[B]\r\nb=2\r\n"},
     {"AppendAfterHeaderWithoutLineEnd", "[A]", "A", "c", "3", "[A]\r\nc=3\r\n"},
     {"AppendAfterKeyWithoutLineEnd", "[A]\r\na=1", "A", "c", "3", "[A]\r\na=1\r\nc=3\r\n"},
     {"AppendInLfFile", "[A]\na=1\n\n[B]\n", "A", "c", "3", "[A]\na=1\nc=3\n\n[B]\n"},
     {"MixedLineEndsGetCrlf", "[A]\na=1\r\n", "A", "b", "2", "[A]\na=1\r\nb=2\r\n"},
     {"NewSectionAfterContent", "[A]\r\na=1\r\n", "B", "b", "2", "[A]\r\na=1\r\n\r\n[B]\r\nb=2\r\n"},
     {"NewSectionAfterMissingFinalLineEnd", "[A]\r\na=1", "B", "b", "2", "[A]\r\na=1\r\n\r\n[B]\r\nb=2\r\n"},
-    {"NewSectionAfterTrailingBlankLine", "[A]\r\na=1\r\n\r\n", "B", "b", "2", "[A]\r\na=1\r\n\r\n[B]\r\nb=2\r\n"},
+    {"NewSectionAfterTrailingBlankLine", "[A]\r\na=1\r\n\r\n", "B", "b", "2",
+     "[A]\r\na=1\r\n\r\n[B]\r\nb=2\r\n"},
     {"NewSectionInLfFile", "[A]\na=1\n", "B", "b", "2", "[A]\na=1\n\n[B]\nb=2\n"},
     {"NewSectionInEmptyFile", "", "B", "b", "2", "[B]\r\nb=2\r\n"},
     {"MissingFileIsCreated", std::nullopt, "B", "b", "2", "[B]\r\nb=2\r\n"},
@@ -429,12 +446,12 @@ TEST_F(IniStoreTest, Latin1RoundTrip) {
     kw::IniStore ini(file("l.ini").string());
     ini.writeString("Maße", "Länge", "Straße ä");
     EXPECT_EQ(kwtest::readBytes(file("l.ini")), "[Ma\xDF"
-                                       "e]\r\nL\xE4nge=Stra\xDF"
-                                       "e \xE4\r\n");
+                                                "e]\r\nL\xE4nge=Stra\xDF"
+                                                "e \xE4\r\n");
     EXPECT_EQ(ini.readString("Maße", "Länge", "-"), "Straße ä");
     ini.writeString("MAßE", "LäNGE", "ÿ");
     EXPECT_EQ(kwtest::readBytes(file("l.ini")), "[Ma\xDF"
-                                       "e]\r\nL\xE4nge=\xFF\r\n");
+                                                "e]\r\nL\xE4nge=\xFF\r\n");
     EXPECT_EQ(ini.readString("Maße", "Länge", "-"), "ÿ");
 }
 
@@ -492,8 +509,7 @@ TEST_F(IniStoreTest, WriteProtectedFileGivesMessageWithAbsolutePath) {
     fs::create_directories(file("sub"));
     const fs::path expected = fs::absolute(tmp_.path() / "ro.ini").lexically_normal();
 
-    const std::vector<std::pair<std::string, std::string>> writes = {
-        {"k", "new"}, {"other", "1"}};
+    const std::vector<std::pair<std::string, std::string>> writes = {{"k", "new"}, {"other", "1"}};
     for (const auto &[key, value] : writes) {
         kw::IniStore ini((tmp_.path() / "sub" / ".." / "ro.ini").string());
         EXPECT_EQ(errorOf([&] { ini.writeString("S", key, value); }), cannotWriteMessage(expected));

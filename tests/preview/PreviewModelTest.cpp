@@ -32,7 +32,9 @@ kw::MeshVertex centroid(const kw::Mesh &m, const std::array<int, 3> &t) {
     return c;
 }
 
-int count(const std::vector<std::uint8_t> &flags) { return static_cast<int>(std::count(flags.begin(), flags.end(), 1)); }
+int count(const std::vector<std::uint8_t> &flags) {
+    return static_cast<int>(std::count(flags.begin(), flags.end(), 1));
+}
 
 // Shoelace area of a closed ground polyline.
 double polygonArea(const std::vector<kw::PreviewPoint> &p) {
@@ -53,7 +55,8 @@ bool hasNoteWith(const kw::PreviewResult &r, const std::string &part) {
 } // namespace
 
 TEST(PreviewModel, OrdinaryCrossingsFaceUpEverywhereAndGiveNoNotes) {
-    for (const kw::CrossingInputs &in : {startUp(), withVerge(startUp(), {{1, -30, 0.2}, {2, 10, 0.5}}), largeCrossing()}) {
+    for (const kw::CrossingInputs &in :
+         {startUp(), withVerge(startUp(), {{1, -30, 0.2}, {2, 10, 0.5}}), largeCrossing()}) {
         const kw::PreviewResult r = kw::makePreview(in);
         ASSERT_TRUE(r.hasPicture) << r.message;
         ASSERT_FALSE(r.mesh.triangles.empty());
@@ -153,7 +156,9 @@ struct FoldCase {
     std::string r1, r2, r3;
     std::set<int> folded;
 };
-void PrintTo(const FoldCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const FoldCase &c, std::ostream *os) {
+    *os << c.name;
+}
 class FoldedVerge : public ::testing::TestWithParam<FoldCase> {};
 
 TEST_P(FoldedVerge, DownFacingTrianglesAreReportedForExactlyTheNarrowCorners) {
@@ -175,8 +180,7 @@ TEST_P(FoldedVerge, DownFacingTrianglesAreReportedForExactlyTheNarrowCorners) {
     EXPECT_EQ(std::accumulate(r.downFacingPerBranch.begin(), r.downFacingPerBranch.end(), 0), 0);
     int down = 0;
     for (std::size_t t = 0; t < r.mesh.triangles.size(); ++t) {
-        if (!r.triangleFacesDown[t])
-            continue;
+        if (!r.triangleFacesDown[t]) continue;
         ++down;
         ASSERT_TRUE(r.triangleIsVerge[t]);
         const int corner = r.triangleCorner[t];
@@ -201,7 +205,9 @@ struct TexCase {
     std::string roadLength, vergeLength, roadEnd;
     bool outside;
 };
-void PrintTo(const TexCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const TexCase &c, std::ostream *os) {
+    *os << c.name;
+}
 class TextureRange : public ::testing::TestWithParam<TexCase> {};
 
 TEST_P(TextureRange, CoordinatesBeyond32AreNoted) {
@@ -301,8 +307,7 @@ TEST(PreviewModel, OutlineIsTheRoadEdgeAndTheSubdivisionLineLiesInside) {
     auto maxX = [](const std::vector<kw::PreviewPoint> &p) {
         double m = -1e9;
         for (const auto &q : p)
-            if (std::fabs(q.x) < 4 && q.z < -3.7)
-                m = std::max(m, q.x);
+            if (std::fabs(q.x) < 4 && q.z < -3.7) m = std::max(m, q.x);
         return m;
     };
     EXPECT_NEAR(maxX(sub.outline), 3.5, 1e-9);

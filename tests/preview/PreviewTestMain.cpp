@@ -11,8 +11,7 @@ int main(int argc, char **argv) {
     std::unique_ptr<QApplication> app;
     if (!::testing::GTEST_FLAG(list_tests)) {
         // Without a display the pane still paints into images.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QApplication>(argc, argv);
     }
     return RUN_ALL_TESTS();

@@ -13,7 +13,9 @@ namespace pvtest {
 using kwtest::largeCrossing;
 
 // The window's start-up state: three branches of 120 degrees, radii 3, width 7, step 15.
-inline kw::CrossingInputs startUp() { return kw::CrossingInputs{}; }
+inline kw::CrossingInputs startUp() {
+    return kw::CrossingInputs{};
+}
 
 // Verge on with the segments given as (Breite, Winkel, Ende).
 inline kw::CrossingInputs withVerge(kw::CrossingInputs in, std::vector<kw::Randsegment> segments) {
@@ -33,7 +35,6 @@ inline kw::CrossingInputs radiiWithFlatVerge(std::string r1, std::string r2, std
     in.Radius[3] = std::move(r3);
     return withVerge(in, {{width, 0, 0.5}});
 }
-
 
 // Direction angle of a ground point in degrees, counter-clockwise seen from above and
 // counted from -z (the direction of branch 1), in [0, 360).

@@ -1,7 +1,7 @@
 // The binding between the window on screen and the form: what the user does reaches the
 // form's reactions in the right order, and what the form holds is what the screen shows.
-#include "ViewFixture.h"
 #include "app/qt/MainView.h"
+#include "ViewFixture.h"
 #include "app/qt/SpinBox.h"
 
 #include <QApplication>
@@ -21,7 +21,9 @@
 #include <ostream>
 
 // Failures show texts as texts.
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString &s, std::ostream *os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -95,9 +97,8 @@ TEST_F(QtView, TypedSegmentValuesAreCommittedBeforeGoRuns) {
     click(widget(form().bbnGo));
 
     const QStringList lines = memoLines();
-    EXPECT_TRUE(lines.contains(QStringLiteral("Geometrie Rand 1: Breite = 1.7321 - Höhe = -1.0000"))) << lines.join(
-                                                                                                           '\n')
-                                                                                                           .toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Geometrie Rand 1: Breite = 1.7321 - Höhe = -1.0000")))
+        << lines.join('\n').toStdString();
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("kreuzung.i3d"))));
     EXPECT_TRUE(platform_.errors.empty()) << platform_.errors.front();
 }
@@ -137,7 +138,8 @@ TEST_F(QtView, GoStaysDisabledUntilAFileIsConfirmed) {
     click(widget(form().bbnSave));
     ASSERT_EQ(platform_.saveAsked.size(), 1u);
     EXPECT_EQ(platform_.saveAsked[0].fileName, "test.i3d");
-    EXPECT_EQ(platform_.saveAsked[0].filter, "Giants-Editor|*.i3d|glTF binär|*.glb|Wavefront OBJ|*.obj|alle Dateien|*.*");
+    EXPECT_EQ(platform_.saveAsked[0].filter,
+              "Giants-Editor|*.i3d|glTF binär|*.glb|Wavefront OBJ|*.obj|alle Dateien|*.*");
     EXPECT_FALSE(go->isEnabled());
     EXPECT_EQ(widget<QLineEdit>(form().edtFileName)->text(), QStringLiteral("edtFileName"));
 
@@ -159,8 +161,7 @@ TEST_F(QtView, CopyMemoPutsEveryLineOnTheClipboard) {
     ASSERT_EQ(platform_.clipboard.size(), 1u);
     QString copied = QString::fromStdString(platform_.clipboard.back());
     copied.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (copied.endsWith(QLatin1Char('\n')))
-        copied.chop(1);
+    if (copied.endsWith(QLatin1Char('\n'))) copied.chop(1);
     EXPECT_EQ(copied, shown);
 
     auto *memo = widget<QPlainTextEdit>(form().mmoStatus);
@@ -212,8 +213,7 @@ TEST_F(QtView, ARunWritesTheSameBytesAsTheBatchTool) {
 
     // The report, too, is the batch tool's.
     QString out = QString::fromUtf8(cli.readAllStandardOutput());
-    if (out.endsWith(QLatin1Char('\n')))
-        out.chop(1);
+    if (out.endsWith(QLatin1Char('\n'))) out.chop(1);
     EXPECT_EQ(memoLines(), out.split(QLatin1Char('\n')));
 }
 
@@ -226,7 +226,8 @@ TEST_F(QtView, ACloseRequestWritesTheSettingsFile) {
 
     QFile ini(QDir::current().filePath(QStringLiteral("Knotenwerk.ini")));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromLatin1(ini.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromLatin1(ini.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     EXPECT_EQ(lines, (QStringList{QStringLiteral("[Preferences]"), QStringLiteral("minWinkel=15"),
                                   QStringLiteral("ScreenPos_Top=23"), QStringLiteral("ScreenPos_Left=37")}));
 }

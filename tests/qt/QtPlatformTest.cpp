@@ -22,8 +22,7 @@ void whenDialogOpens(const std::function<void(QFileDialog &)> &inspect) {
             return;
         }
         inspect(*dialog);
-        if (dialog->isVisible())
-            dialog->reject();
+        if (dialog->isVisible()) dialog->reject();
     });
 }
 
@@ -44,7 +43,8 @@ TEST(QtPlatform, SaveDialogProposesTheNameAddsTheExtensionAndKeepsTheWorkingDire
     kw::QtPlatform platform;
     QString proposed;
     whenDialogOpens([&](QFileDialog &d) {
-        EXPECT_EQ(d.nameFilters(), (QStringList{QStringLiteral("Giants-Editor (*.i3d)"), QStringLiteral("alle Dateien (*)")}));
+        EXPECT_EQ(d.nameFilters(),
+                  (QStringList{QStringLiteral("Giants-Editor (*.i3d)"), QStringLiteral("alle Dateien (*)")}));
         EXPECT_EQ(d.defaultSuffix(), QStringLiteral("i3d"));
         EXPECT_TRUE(d.testOption(QFileDialog::DontConfirmOverwrite));
         EXPECT_EQ(d.acceptMode(), QFileDialog::AcceptSave);
@@ -53,7 +53,8 @@ TEST(QtPlatform, SaveDialogProposesTheNameAddsTheExtensionAndKeepsTheWorkingDire
         d.selectFile(QStringLiteral("kreuzung"));
         static_cast<QDialog &>(d).accept(); // as the dialog's own button does
     });
-    const auto chosen = platform.saveDialog({"Giants-Editor|*.i3d|alle Dateien|*.*", "i3d", "test.i3d", false});
+    const auto chosen =
+        platform.saveDialog({"Giants-Editor|*.i3d|alle Dateien|*.*", "i3d", "test.i3d", false});
     EXPECT_TRUE(proposed.endsWith(QStringLiteral("/test.i3d"))) << proposed.toStdString();
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(*chosen, tmp.filePath(QStringLiteral("ziel/kreuzung.i3d")).toStdString());
@@ -67,13 +68,15 @@ TEST(QtPlatform, OpenDialogWantsAnExistingFileAndCancelGivesNothing) {
         EXPECT_EQ(d.acceptMode(), QFileDialog::AcceptOpen);
         d.reject();
     });
-    EXPECT_FALSE(platform.openDialog({"dds-Bilder|*.dds|Alle Dateien|*.*", "", "test.dds", true}).has_value());
+    EXPECT_FALSE(
+        platform.openDialog({"dds-Bilder|*.dds|Alle Dateien|*.*", "", "test.dds", true}).has_value());
 }
 
 TEST(QtPlatform, ClipboardAndWorkingDirectory) {
     kw::QtPlatform platform;
     platform.setClipboardText("Geometrie: Breite = 7.0000\r\nZeile zwei äö");
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("Geometrie: Breite = 7.0000\r\nZeile zwei äö"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QString::fromUtf8("Geometrie: Breite = 7.0000\r\nZeile zwei äö"));
     EXPECT_EQ(platform.currentDirectory(), QDir::currentPath().toStdString());
     const char sep = platform.decimalSeparator();
     EXPECT_TRUE(sep == '.' || sep == ',');

@@ -42,7 +42,8 @@ class QtView : public ::testing::Test {
     // A user's click: a check box only reacts on its box and caption, so it is clicked
     // near its left edge; everything else in its middle.
     static void click(QWidget *target) {
-        const QPoint at = qobject_cast<QCheckBox *>(target) ? QPoint(8, target->height() / 2) : target->rect().center();
+        const QPoint at =
+            qobject_cast<QCheckBox *>(target) ? QPoint(8, target->height() / 2) : target->rect().center();
         QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
     }
     static void replaceText(QLineEdit *box, const QString &text) {

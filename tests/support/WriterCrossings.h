@@ -2,8 +2,8 @@
 // without verge, subdivision and branch ends.
 #pragma once
 
-#include "tests/support/Crossings.h"
 #include "crossing/GenerationRun.h"
+#include "tests/support/Crossings.h"
 #include "tests/support/LargeCrossing.h"
 
 #include <gtest/gtest.h>

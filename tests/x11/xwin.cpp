@@ -63,8 +63,7 @@ struct Connection {
 std::optional<std::string> propertyBytes(const Connection &x, xcb_window_t w, xcb_atom_t property) {
     Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
         x.c, xcb_get_property(x.c, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr));
-    if (!r || r->type == XCB_ATOM_NONE)
-        return std::nullopt;
+    if (!r || r->type == XCB_ATOM_NONE) return std::nullopt;
     const auto *data = static_cast<const char *>(xcb_get_property_value(r.get()));
     return std::string(data, static_cast<size_t>(xcb_get_property_value_length(r.get())));
 }
@@ -72,15 +71,13 @@ std::optional<std::string> propertyBytes(const Connection &x, xcb_window_t w, xc
 // What a window manager shows as the title: the EWMH UTF-8 name where the client set one,
 // else the ICCCM name.
 std::optional<std::string> title(const Connection &x, xcb_window_t w) {
-    if (auto net = propertyBytes(x, w, x.atom("_NET_WM_NAME")))
-        return net;
+    if (auto net = propertyBytes(x, w, x.atom("_NET_WM_NAME"))) return net;
     return propertyBytes(x, w, XCB_ATOM_WM_NAME);
 }
 
 std::vector<xcb_window_t> topLevels(const Connection &x) {
     Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x.c, xcb_query_tree(x.c, x.root), nullptr));
-    if (!tree)
-        return {};
+    if (!tree) return {};
     const xcb_window_t *kids = xcb_query_tree_children(tree.get());
     return {kids, kids + xcb_query_tree_children_length(tree.get())};
 }
@@ -101,10 +98,9 @@ std::optional<Geometry> geometry(const Connection &x, xcb_window_t w) {
     Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x.c, xcb_query_tree(x.c, w), nullptr));
     // The position relative to the parent says nothing once a window manager reparents; the
     // root coordinates of the window's own origin are what the user sees on the screen.
-    Reply<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(
-        x.c, xcb_translate_coordinates(x.c, w, x.root, 0, 0), nullptr));
-    if (!g || !tree || !t)
-        return std::nullopt;
+    Reply<xcb_translate_coordinates_reply_t> t(
+        xcb_translate_coordinates_reply(x.c, xcb_translate_coordinates(x.c, w, x.root, 0, 0), nullptr));
+    if (!g || !tree || !t) return std::nullopt;
     return Geometry{t->dst_x, t->dst_y, g->width, g->height, g->border_width, tree->parent == x.root};
 }
 
@@ -113,8 +109,7 @@ int list(const Connection &x) {
         const auto g = geometry(x, w);
         const auto t = title(x, w);
         std::printf("0x%08x %-10s", w, viewable(x, w) ? "viewable" : "unmapped");
-        if (g)
-            std::printf(" %dx%d%+d%+d", g->width, g->height, g->rootX, g->rootY);
+        if (g) std::printf(" %dx%d%+d%+d", g->width, g->height, g->rootX, g->rootY);
         std::printf(" \"%s\"\n", t ? t->c_str() : "");
     }
     return 0;
@@ -126,8 +121,7 @@ int find(const Connection &x, const std::string &wanted, double seconds) {
     for (;;) {
         std::vector<xcb_window_t> hits;
         for (xcb_window_t w : topLevels(x))
-            if (viewable(x, w) && title(x, w) == wanted)
-                hits.push_back(w);
+            if (viewable(x, w) && title(x, w) == wanted) hits.push_back(w);
         if (hits.size() == 1) {
             std::printf("0x%08x\n", hits.front());
             return 0;
@@ -140,8 +134,9 @@ int find(const Connection &x, const std::string &wanted, double seconds) {
             return 1;
         }
         if (Clock::now() >= deadline) {
-            std::fprintf(stderr, "kw-xwin: no viewable top-level window titled \"%s\" within %g s; "
-                                 "top-level windows now:\n",
+            std::fprintf(stderr,
+                         "kw-xwin: no viewable top-level window titled \"%s\" within %g s; "
+                         "top-level windows now:\n",
                          wanted.c_str(), seconds);
             std::fflush(stderr);
             list(x);
@@ -157,8 +152,8 @@ int printGeometry(const Connection &x, xcb_window_t w) {
         std::fprintf(stderr, "kw-xwin: window 0x%08x does not exist\n", w);
         return 1;
     }
-    std::printf("root_x=%d root_y=%d width=%d height=%d border=%d parent_is_root=%d\n", g->rootX,
-                g->rootY, g->width, g->height, g->border, g->parentIsRoot ? 1 : 0);
+    std::printf("root_x=%d root_y=%d width=%d height=%d border=%d parent_is_root=%d\n", g->rootX, g->rootY,
+                g->width, g->height, g->border, g->parentIsRoot ? 1 : 0);
     return 0;
 }
 
@@ -167,8 +162,8 @@ int sendClose(const Connection &x, xcb_window_t w) {
     const xcb_atom_t deleteWindow = x.atom("WM_DELETE_WINDOW");
     // A window manager sends the message only to clients that take part in the protocol;
     // the others it would kill. The test should see the former, so it insists on it.
-    Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
-        x.c, xcb_get_property(x.c, 0, w, protocols, XCB_ATOM_ATOM, 0, 64), nullptr));
+    Reply<xcb_get_property_reply_t> r(
+        xcb_get_property_reply(x.c, xcb_get_property(x.c, 0, w, protocols, XCB_ATOM_ATOM, 0, 64), nullptr));
     bool takesPart = false;
     if (r && r->format == 32) {
         const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(r.get()));
@@ -192,8 +187,8 @@ int sendClose(const Connection &x, xcb_window_t w) {
     ev.type = protocols;
     ev.data.data32[0] = deleteWindow;
     ev.data.data32[1] = XCB_CURRENT_TIME;
-    const xcb_void_cookie_t sent = xcb_send_event_checked(x.c, 0, w, XCB_EVENT_MASK_NO_EVENT,
-                                                          reinterpret_cast<const char *>(&ev));
+    const xcb_void_cookie_t sent =
+        xcb_send_event_checked(x.c, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&ev));
     if (Reply<xcb_generic_error_t> err{xcb_request_check(x.c, sent)}) {
         std::fprintf(stderr, "kw-xwin: SendEvent to 0x%08x failed with X error %d\n", w, err->error_code);
         return 1;
@@ -204,8 +199,7 @@ int sendClose(const Connection &x, xcb_window_t w) {
 std::optional<xcb_window_t> parseId(const char *text) {
     char *end = nullptr;
     const unsigned long v = std::strtoul(text, &end, 0);
-    if (end == text || *end != '\0' || v == 0 || v > 0xffffffffUL)
-        return std::nullopt;
+    if (end == text || *end != '\0' || v == 0 || v > 0xffffffffUL) return std::nullopt;
     return static_cast<xcb_window_t>(v);
 }
 
@@ -217,8 +211,7 @@ int usage() {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc < 2)
-        return usage();
+    if (argc < 2) return usage();
     const std::string cmd = argv[1];
     if (cmd == "list" && argc == 2) {
         const Connection x;
@@ -227,15 +220,13 @@ int main(int argc, char **argv) {
     if (cmd == "find" && argc == 4) {
         char *end = nullptr;
         const double seconds = std::strtod(argv[3], &end);
-        if (end == argv[3] || *end != '\0' || !(seconds > 0))
-            return usage();
+        if (end == argv[3] || *end != '\0' || !(seconds > 0)) return usage();
         const Connection x;
         return find(x, argv[2], seconds);
     }
     if ((cmd == "geometry" || cmd == "close") && argc == 3) {
         const auto id = parseId(argv[2]);
-        if (!id)
-            return usage();
+        if (!id) return usage();
         const Connection x;
         return cmd == "geometry" ? printGeometry(x, *id) : sendClose(x, *id);
     }
