@@ -24,23 +24,6 @@ using kwtest::TempFolder;
 using kwtest::writeBytes;
 using Lines = std::vector<std::string>;
 
-const Lines kStartUpEnds = {
-    std::string(38, '-'),
-    "- Endkoordinaten 3 Abzweige ---------------------",
-    "  translation= 0.0000 0.0000 -3.7528",
-    "  rotation=    0.0000 180.0000 0.0000",
-    "  translation= -3.2500 0.0000 1.8764",
-    "  rotation=    0.0000 300.0000 0.0000",
-    "  translation= 3.2500 0.0000 1.8764",
-    "  rotation=    0.0000 60.0000 0.0000",
-};
-
-Lines startUpReport() {
-    Lines all = kwtest::kStartUpLayout;
-    all.insert(all.end(), kStartUpEnds.begin(), kStartUpEnds.end());
-    return all;
-}
-
 // The document a completed run of `in` must leave in its file.
 std::string expectedDocument(const kw::CrossingInputs &in) {
     kw::CrossingModel m;
@@ -64,7 +47,7 @@ TEST(GenerationRun, CompletedRunWritesTheDocumentAndTheWholeReport) {
     in.i3dFileName = (dir / "kreuzung.i3d").string();
     kw::RunLog log;
     EXPECT_EQ(kw::GenerationRun(in, log), kw::RunEnd::Completed);
-    EXPECT_EQ(log.lines, startUpReport());
+    EXPECT_EQ(log.lines, kwtest::startUpReportLines());
     EXPECT_TRUE(log.minWinkelRead);
     EXPECT_EQ(log.minWinkel, 15.0);
     EXPECT_EQ(readBytes(dir / "kreuzung.i3d"), expectedDocument(in));
@@ -94,7 +77,7 @@ TEST(GenerationRun, TransformGroupsOffStillEndsWithTheEndCoordinateReport) {
     in.i3dFileName = (dir / "x.i3d").string();
     kw::RunLog log;
     ASSERT_EQ(kw::GenerationRun(in, log), kw::RunEnd::Completed);
-    EXPECT_EQ(log.lines, startUpReport());
+    EXPECT_EQ(log.lines, kwtest::startUpReportLines());
     const std::string doc = readBytes(dir / "x.i3d");
     EXPECT_EQ(doc.find("XEnd"), std::string::npos);
     EXPECT_EQ(doc, expectedDocument(in));

@@ -33,12 +33,18 @@ inline const std::vector<std::string> kStartUpEnds = {
     "  translation= 3.2500 0.0000 1.8764",    "  rotation=    0.0000 60.0000 0.0000",
 };
 
+// The whole report of the start-up run, line by line.
+inline std::vector<std::string> startUpReportLines() {
+    std::vector<std::string> all = kStartUpLayout;
+    all.insert(all.end(), kStartUpEnds.begin(), kStartUpEnds.end());
+    return all;
+}
+
 // The whole report as the batch tool prints it: every line followed by a line break.
 inline std::string startUpReportText() {
     std::string text;
-    for (const auto *part : {&kStartUpLayout, &kStartUpEnds})
-        for (const std::string &line : *part)
-            text += line + "\n";
+    for (const std::string &line : startUpReportLines())
+        text += line + "\n";
     return text;
 }
 
