@@ -52,6 +52,7 @@ TEST(FileFaults, FifoAsOutputWithoutReaderIsAnErrorAtOnce) {
 struct LostFolderCase {
     const char *name;
     bool answer;
+    friend void PrintTo(const LostFolderCase &c, std::ostream *os) { *os << c.name; }
 };
 class LostWorkingFolder : public ::testing::TestWithParam<LostFolderCase> {};
 

@@ -30,6 +30,7 @@ std::uint64_t bitsOf(double x) {
 struct Exact {
     const char *text;
     double value;
+    friend void PrintTo(const Exact &c, std::ostream *os) { *os << c.text; }
 };
 
 // 1 + 2^-53 + 2^-64, and the same with a 1 about 1300 digits behind the point.
@@ -108,6 +109,7 @@ TEST(ExactReading, AgreesWithTheCLibrary) {
 struct WindowsCode {
     unsigned long code;
     const char *message;
+    friend void PrintTo(const WindowsCode &c, std::ostream *os) { *os << "code " << c.code; }
 };
 
 class WindowsErrors : public ::testing::TestWithParam<WindowsCode> {};

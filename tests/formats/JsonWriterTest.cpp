@@ -15,6 +15,7 @@ namespace {
 struct FloatCase {
     float x;
     const char *text;
+    friend void PrintTo(const FloatCase &c, std::ostream *os) { *os << c.text; }
 };
 
 class FloatText : public ::testing::TestWithParam<FloatCase> {};

@@ -127,6 +127,7 @@ struct FormatCase {
     const char *path;
     kw::FileFormat format;
     const char *mtl;
+    friend void PrintTo(const FormatCase &c, std::ostream *os) { *os << c.path; }
 };
 
 class FileFormatByName : public ::testing::TestWithParam<FormatCase> {};

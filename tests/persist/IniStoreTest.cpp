@@ -367,6 +367,7 @@ struct WriteCase {
     const char *key;
     const char *value;
     std::string after;
+    friend void PrintTo(const WriteCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class WriteLayoutTest : public IniStoreTest, public ::testing::WithParamInterface<WriteCase> {};
