@@ -19,7 +19,6 @@ namespace {
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
-#endif
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && isBlank(s.front()))
