@@ -30,16 +30,25 @@ namespace {
 
 // --- temporary files the console control handler removes -----------------------------------
 
-// The handler runs on a thread of its own, so a mutex guards the table. A replacement beyond
-// the table's size is not listed; its file is then left to the next run's clean-up.
-std::mutex g_temporariesMutex;
-std::wstring g_temporaries[16];
+// The handler runs on a thread of its own, so a mutex guards the table. The table is never
+// destroyed: the handler may run while the process ends. A replacement beyond the table's
+// size is not listed; its file is then left to the next run's clean-up.
+struct TemporaryTable {
+    std::mutex mutex;
+    std::wstring paths[16];
+};
+
+TemporaryTable &temporaries() {
+    static TemporaryTable *table = new TemporaryTable;
+    return *table;
+}
 
 int listTemporary(const std::wstring &path) {
-    const std::lock_guard<std::mutex> lock(g_temporariesMutex);
+    TemporaryTable &t = temporaries();
+    const std::lock_guard<std::mutex> lock(t.mutex);
     for (int i = 0; i < 16; ++i) {
-        if (g_temporaries[i].empty()) {
-            g_temporaries[i] = path;
+        if (t.paths[i].empty()) {
+            t.paths[i] = path;
             return i;
         }
     }
@@ -48,8 +57,9 @@ int listTemporary(const std::wstring &path) {
 
 void unlistTemporary(int slot) {
     if (slot < 0) return;
-    const std::lock_guard<std::mutex> lock(g_temporariesMutex);
-    g_temporaries[slot].clear();
+    TemporaryTable &t = temporaries();
+    const std::lock_guard<std::mutex> lock(t.mutex);
+    t.paths[slot].clear();
 }
 
 // The file is open in this process with deletion shared: DeleteFileW marks it, and it goes
@@ -63,8 +73,8 @@ BOOL WINAPI removeTemporariesOnClose(DWORD event) {
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-        g_temporariesMutex.lock();
-        for (const std::wstring &path : g_temporaries) {
+        temporaries().mutex.lock();
+        for (const std::wstring &path : temporaries().paths) {
             if (!path.empty()) DeleteFileW(path.c_str());
         }
         return FALSE;
