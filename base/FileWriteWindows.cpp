@@ -1,22 +1,87 @@
 // Safe file replacement on Windows: the same contract as on POSIX systems (FileWrite.h).
-// The bytes go to a temporary file beside the target, opened in binary (no text mode ever
-// touches them), flushed to disk, then put in place with ReplaceFileW, which keeps the
-// replaced file's attributes and security, or MoveFileExW for a new file. A read-only
-// target, a folder, and a file another program holds open without allowing deletion (the
-// GIANTS Editor keeps its files open) are refused with the access-denied message, before
-// anything is written, and the older file stays as it was.
+// The bytes go to a temporary file beside the target, written through its handle (no text
+// mode ever touches them), flushed to disk, then renamed over the target through the handle
+// that wrote it, which keeps it open until it has its final name. A read-only target, a folder, and a file
+// another program holds open without allowing deletion (the GIANTS Editor keeps its files open) are refused
+// with the access-denied message, before anything is written, and the older file stays as it was. So the
+// temporary file is held open from its creation until it has the target's name: a temporary file that can be
+// opened without sharing anything is one whose process has died, and preparing a replacement removes those.
+// Closing the console window, Ctrl-C, Ctrl-Break, logging off and shutting down first remove the temporary
+// files of replacements in progress (prepareProcessForFileReplacement); a process ended from outside
+// (TerminateProcess, the task manager) leaves its file to that clean-up. Windows has no SIGPIPE: a write to a
+// pipe whose reader has gone fails with an error code, which becomes the same error number as on POSIX
+// systems (EPIPE).
 #include "base/FileWrite.h"
 
 #include "base/Errors.h"
 #include "base/Paths.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <io.h>
+#include <mutex>
+#include <vector>
 #include <windows.h>
 
 namespace kw {
 namespace {
+
+// --- temporary files the console control handler removes -----------------------------------
+
+// The handler runs on a thread of its own, so a mutex guards the table. The table is never
+// destroyed: the handler may run while the process ends. A replacement beyond the table's
+// size is not listed; its file is then left to the next run's clean-up.
+struct TemporaryTable {
+    std::mutex mutex;
+    std::wstring paths[16];
+};
+
+TemporaryTable &temporaries() {
+    static TemporaryTable *table = new TemporaryTable;
+    return *table;
+}
+
+int listTemporary(const std::wstring &path) {
+    TemporaryTable &t = temporaries();
+    const std::lock_guard<std::mutex> lock(t.mutex);
+    for (int i = 0; i < 16; ++i) {
+        if (t.paths[i].empty()) {
+            t.paths[i] = path;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void unlistTemporary(int slot) {
+    if (slot < 0) return;
+    TemporaryTable &t = temporaries();
+    const std::lock_guard<std::mutex> lock(t.mutex);
+    t.paths[slot].clear();
+}
+
+// The file is open in this process with deletion shared: DeleteFileW marks it, and it goes
+// when the process ends and its handle is closed. The mutex stays held, so that no
+// replacement renames its file in the moment before the process ends. FALSE: the next
+// handler (in the end the system's, which ends the process) runs as it would have.
+BOOL WINAPI removeTemporariesOnClose(DWORD event) {
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        temporaries().mutex.lock();
+        for (const std::wstring &path : temporaries().paths) {
+            if (!path.empty()) DeleteFileW(path.c_str());
+        }
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
 
 [[noreturn]] void throwLastError() {
     throw windowsIoError(GetLastError());
@@ -45,9 +110,116 @@ void checkReplaceable(const std::wstring &target, DWORD attributes) {
     CloseHandle(probe);
 }
 
+// --- temporary file names ----------------------------------------------------------------------
+
+std::wstring temporaryStem(const std::wstring &name) {
+    return name.size() > 200 ? std::wstring(L".knotenwerk.") : L"." + name + L".";
+}
+
+bool isTemporaryOf(const std::wstring &entry, const std::wstring &stem) {
+    if (entry.size() != stem.size() + 6 || entry.compare(0, stem.size(), stem) != 0) return false;
+    for (std::size_t i = stem.size(); i < entry.size(); ++i) {
+        const wchar_t c = entry[i];
+        if (!((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9'))) return false;
+    }
+    return true;
+}
+
+// Opening for deletion without sharing anything succeeds only when no other handle is open on
+// the file: a living replacement holds its temporary file open until it is renamed. Closing
+// the handle then removes the file.
+void removeAbandonedTemporaries(const std::wstring &prefix, const std::wstring &stem) {
+    WIN32_FIND_DATAW entry{};
+    const HANDLE find = FindFirstFileW((prefix + stem + L"*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+            !isTemporaryOf(entry.cFileName, stem))
+            continue;
+        const HANDLE h = CreateFileW((prefix + entry.cFileName).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+}
+
+// Six letters or digits, different in every call and process.
+std::wstring randomSuffix() {
+    static std::atomic<unsigned long long> counter{0};
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    unsigned long long x = static_cast<unsigned long long>(now.QuadPart) ^
+                           (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^
+                           (++counter * 0x9E3779B97F4A7C15ull);
+    x ^= x >> 31;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 29;
+    static const wchar_t kAlphabet[] = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::wstring s(6, L'x');
+    for (wchar_t &c : s) {
+        c = kAlphabet[x % 62];
+        x /= 62;
+    }
+    return s;
+}
+
+// Writes all of `bytes`; a pipe whose reader has gone gives EPIPE as on POSIX systems.
+void writeAll(HANDLE h, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DWORD chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
+        DWORD written = 0;
+        if (!WriteFile(h, bytes.data(), chunk, &written, nullptr)) {
+            const DWORD err = GetLastError();
+            if (err == ERROR_BROKEN_PIPE || err == ERROR_NO_DATA) throw IoError(EPIPE);
+            throw windowsIoError(err);
+        }
+        if (written == 0) throw IoError(0);
+        bytes.remove_prefix(written);
+    }
+}
+
+// Gives the open file `h` the name `target`, replacing a file of that name: the handle that
+// wrote the temporary file stays open until it has its final name, so that no other run's
+// clean-up ever takes it for abandoned. (ReplaceFileW would open the file anew, which a
+// handle held for that purpose prevents.)
+void renameOpenFile(HANDLE h, const std::wstring &target) {
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n =
+            GetFullPathNameW(target.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (n == 0) throwLastError();
+        if (n < full.size()) {
+            full.resize(n);
+            break;
+        }
+        full.resize(n);
+    }
+    const std::size_t bytes = sizeof(FILE_RENAME_INFO) + full.size() * sizeof(wchar_t);
+    std::vector<unsigned char> buffer(bytes, 0);
+    auto *info = reinterpret_cast<FILE_RENAME_INFO *>(buffer.data());
+    info->ReplaceIfExists = TRUE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(full.size() * sizeof(wchar_t));
+    std::copy(full.begin(), full.end(), info->FileName);
+    // Windows refuses to rename over a file that is open, also one opened with deletion
+    // shared. Loads and the checks of other replacements hold the target for moments only;
+    // a program that holds it for longer (and without sharing deletion, as the GIANTS Editor
+    // does, is refused before any byte is written) ends the waiting with access denied.
+    const ULONGLONG start = GetTickCount64();
+    DWORD pause = 1;
+    while (!SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(bytes))) {
+        const DWORD err = GetLastError();
+        if ((err != ERROR_ACCESS_DENIED && err != ERROR_SHARING_VIOLATION) || GetTickCount64() - start > 2000)
+            throw windowsIoError(err);
+        Sleep(pause);
+        pause = pause < 50 ? pause * 2 : pause;
+    }
+}
+
 } // namespace
 
-FileReplacement::FileReplacement(const std::string &requested) {
+FileReplacement::FileReplacement(const std::string &requested, Durability durability)
+    : durability_(durability) {
     if (requested.empty()) throw IoError(EINVAL);
     target_ = requested;
     const std::wstring target = wideFromUtf8(requested);
@@ -64,82 +236,96 @@ FileReplacement::FileReplacement(const std::string &requested) {
     const DWORD folderAttributes = GetFileAttributesW(folder.c_str());
     if (folderAttributes == INVALID_FILE_ATTRIBUTES) throwLastError();
     if ((folderAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) throw IoError(ENOTDIR);
+    const auto slash = target.find_last_of(L"\\/");
+    createTemporary(utf8FromWide(folder),
+                    utf8FromWide(slash == std::wstring::npos ? target : target.substr(slash + 1)));
+}
 
-    const std::wstring name = target.substr(
-        target.find_last_of(L"\\/") == std::wstring::npos ? 0 : target.find_last_of(L"\\/") + 1);
+// Shared so that the console control handler can remove it; the clean-up of another run, which opens without
+// sharing anything, fails on it as long as it is open here.
+void FileReplacement::createTemporary(const std::string &folderUtf8, const std::string &nameUtf8) {
+    const std::wstring folder = wideFromUtf8(folderUtf8);
+    const std::wstring stem = temporaryStem(wideFromUtf8(nameUtf8));
     const std::wstring prefix = folder.back() == L'\\' || folder.back() == L'/' ? folder : folder + L'\\';
-    const std::wstring stem = prefix + (name.size() > 200 ? std::wstring(L".knotenwerk") : L"." + name);
-    HANDLE h = INVALID_HANDLE_VALUE;
-    std::wstring tmp;
-    unsigned long long seed =
-        GetTickCount64() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 20);
-    for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
-        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-        wchar_t suffix[16];
-        swprintf(suffix, 16, L".%06llx", (seed >> 40) & 0xFFFFFF);
-        tmp = stem + suffix;
-        h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
-            GetLastError() != ERROR_ALREADY_EXISTS)
-            throwLastError();
+    removeAbandonedTemporaries(prefix, stem);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::wstring tmp = prefix + stem + randomSuffix();
+        const HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE | DELETE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            const DWORD err = GetLastError();
+            if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) continue;
+            throw windowsIoError(err);
+        }
+        fd_ = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_BINARY | _O_WRONLY);
+        if (fd_ < 0) {
+            CloseHandle(h);
+            DeleteFileW(tmp.c_str());
+            throw IoError(EMFILE);
+        }
+        tmpPath_ = utf8FromWide(tmp);
+        signalSlot_ = listTemporary(tmp);
+        return;
     }
-    if (h == INVALID_HANDLE_VALUE) throwLastError();
-    fd_ = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_BINARY | _O_WRONLY);
-    if (fd_ < 0) {
-        CloseHandle(h);
-        DeleteFileW(tmp.c_str());
-        throw IoError(EMFILE);
-    }
-    tmpPath_ = utf8FromWide(tmp);
+    throw IoError(EEXIST);
+}
+
+void FileReplacement::discardTemporary() {
+    if (fd_ >= 0) _close(fd_);
+    fd_ = -1;
+    if (!tmpPath_.empty()) DeleteFileW(wideFromUtf8(tmpPath_).c_str());
+    tmpPath_.clear();
+    unlistTemporary(signalSlot_);
+    signalSlot_ = -1;
 }
 
 FileReplacement::~FileReplacement() {
-    if (fd_ >= 0) _close(fd_);
-    if (!tmpPath_.empty()) DeleteFileW(wideFromUtf8(tmpPath_).c_str());
+    discardTemporary();
 }
 
 void FileReplacement::write(std::string_view bytes) {
-    const HANDLE h = handleOf(fd_);
-    while (!bytes.empty()) {
-        const DWORD chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
-        DWORD written = 0;
-        if (!WriteFile(h, bytes.data(), chunk, &written, nullptr)) throwLastError();
-        if (written == 0) throw IoError(0);
-        bytes.remove_prefix(written);
-    }
+    writeAll(handleOf(fd_), bytes);
 }
 
+// The replaced file's attributes (hidden, system, archive, not indexed) are given to the new
+// one; its permissions are those a new file in the folder gets. A file another program holds
+// open without letting others delete it cannot be replaced: access denied.
 void FileReplacement::commit() {
+    const HANDLE h = handleOf(fd_);
+    if (durability_ == Durability::ToDisk && !FlushFileBuffers(h)) throwLastError();
+    const std::wstring target = wideFromUtf8(target_);
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    renameOpenFile(h, target);
+    tmpPath_.clear();
+    unlistTemporary(signalSlot_);
+    signalSlot_ = -1;
     const int fd = fd_;
     fd_ = -1;
-    const BOOL flushed = FlushFileBuffers(handleOf(fd));
-    const DWORD flushError = GetLastError();
-    if (_close(fd) != 0 || !flushed) throw windowsIoError(flushed ? ERROR_WRITE_FAULT : flushError);
-    const std::wstring tmp = wideFromUtf8(tmpPath_);
-    const std::wstring target = wideFromUtf8(target_);
-    if (const DWORD attributes = GetFileAttributesW(target.c_str()); attributes != INVALID_FILE_ATTRIBUTES) {
-        if (!ReplaceFileW(target.c_str(), tmp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                          nullptr)) {
-            const DWORD err = GetLastError();
-            // The replaced file could not be removed: another program holds it.
-            throw windowsIoError(err == ERROR_UNABLE_TO_REMOVE_REPLACED ? ERROR_ACCESS_DENIED : err);
-        }
-        // Windows' ReplaceFileW keeps them; not every implementation of it does (Wine's).
-        constexpr DWORD kept =
-            FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-        if ((GetFileAttributesW(target.c_str()) & kept) != (attributes & kept))
-            SetFileAttributesW(target.c_str(), (attributes & kept) != 0 ? attributes & kept : FILE_ATTRIBUTE_NORMAL);
-    } else if (!MoveFileExW(tmp.c_str(), target.c_str(),
-                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        throwLastError();
-    }
-    tmpPath_.clear();
+    _close(fd);
+    constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (GetFileAttributesW(target.c_str()) & kept) != (attributes & kept))
+        SetFileAttributesW(target.c_str(),
+                           (attributes & kept) != 0 ? attributes & kept : FILE_ATTRIBUTE_NORMAL);
 }
 
-void replaceFileContents(const std::string &path, std::string_view bytes) {
-    FileReplacement file(path);
+void replaceFileContents(const std::string &path, std::string_view bytes, Durability durability) {
+    FileReplacement file(path, durability);
     file.write(bytes);
     file.commit();
+}
+
+void writeStandardOutput(std::string_view bytes) {
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (out == nullptr || out == INVALID_HANDLE_VALUE) throw IoError(EBADF);
+    writeAll(out, bytes);
+}
+
+// Windows sends no SIGPIPE (nothing to ignore); console events remove temporary files first.
+void prepareProcessForFileReplacement() {
+    SetConsoleCtrlHandler(removeTemporariesOnClose, TRUE);
 }
 
 } // namespace kw

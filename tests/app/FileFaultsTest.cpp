@@ -1,21 +1,28 @@
 // The window under file faults: FIFOs never freeze it, a save replaces the file once, a lost
 // working folder and running out of memory are said in German.
+#include "tests/support/Platform.h"
 #include "tests/support/ScriptedPlatform.h"
-
-#include "tests/support/Bounded.h"
 
 #include <cstdint>
 #include <functional>
 #include <new>
+
+#ifndef _WIN32
+#include "tests/support/Bounded.h"
+
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace kwtest;
 
 namespace {
 
 TEST(FileFaults, FifoAsParameterFileIsRefusedAtOnce) {
+#ifdef _WIN32
+    KW_POSIX_ONLY("FIFOs");
+#else
     TempFolder dir;
     const std::string fifo = dir.file("para.ini");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -32,9 +39,13 @@ TEST(FileFaults, FifoAsParameterFileIsRefusedAtOnce) {
     });
     EXPECT_FALSE(end.timedOut) << "the load waited for a writer";
     EXPECT_EQ(end.exitCode, 0);
+#endif
 }
 
 TEST(FileFaults, FifoAsOutputWithoutReaderIsAnErrorAtOnce) {
+#ifdef _WIN32
+    KW_POSIX_ONLY("FIFOs");
+#else
     TempFolder dir;
     const std::string fifo = dir.file("out.i3d");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -47,6 +58,7 @@ TEST(FileFaults, FifoAsOutputWithoutReaderIsAnErrorAtOnce) {
     });
     EXPECT_FALSE(end.timedOut) << "the run waited for a reader";
     EXPECT_EQ(end.exitCode, 0);
+#endif
 }
 
 struct LostFolderCase {
@@ -84,6 +96,7 @@ TEST(FileFaults, OutOfMemoryIsSaidInGerman) {
     EXPECT_EQ(w.platform.errors, std::vector<std::string>{"Zu wenig Arbeitsspeicher."});
 }
 
+#ifndef _WIN32
 // What happens to `file` in `folder` while `action` runs: a save that gets its new contents
 // by one rename shows exactly one "renamed" and nothing "written" in place.
 std::vector<std::string> eventsDuring(const std::string &folder, const std::string &file,
@@ -109,8 +122,12 @@ std::vector<std::string> eventsDuring(const std::string &folder, const std::stri
     ::close(in);
     return events;
 }
+#endif
 
 TEST(FileFaults, ParameterSaveReplacesTheFileOnce) {
+#ifdef _WIN32
+    KW_POSIX_ONLY("inotify");
+#else
     TempFolder dir;
     Window w(dir.path());
     for (const bool existing : {false, true}) {
@@ -123,9 +140,13 @@ TEST(FileFaults, ParameterSaveReplacesTheFileOnce) {
         EXPECT_EQ(events, std::vector<std::string>{"renamed"});
     }
     EXPECT_EQ(readBytes(dir.file("p.ini")).rfind("; mine\r\n[Abzweig]\r\nWinkel2=120\r\n", 0), 0u);
+#endif
 }
 
 TEST(FileFaults, SettingsCloseReplacesTheFileOnce) {
+#ifdef _WIN32
+    KW_POSIX_ONLY("inotify");
+#else
     TempFolder dir;
     Window w(dir.path());
     for (int close = 0; close < 2; ++close) {
@@ -133,6 +154,7 @@ TEST(FileFaults, SettingsCloseReplacesTheFileOnce) {
             eventsDuring(dir.path(), "Knotenwerk.ini", [&] { EXPECT_TRUE(w.form.FormCloseQuery()); });
         EXPECT_EQ(events, std::vector<std::string>{"renamed"}) << "close " << close;
     }
+#endif
 }
 
 } // namespace

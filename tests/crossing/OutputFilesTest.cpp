@@ -7,13 +7,16 @@
 #include "formats/ObjWriter.h"
 
 #include "TestSupport.h"
+#include "tests/support/Platform.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
 #include <string>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 #include <vector>
 
 namespace {
@@ -76,6 +79,7 @@ void PrintTo(const FailCase &c, std::ostream *os) {
 
 class FailingOutput : public ::testing::TestWithParam<FailCase> {};
 
+#ifndef _WIN32
 // The file size limit makes a write beyond it fail with EFBIG, as a full disk would stop
 // the write of a regular file half way.
 class FileSizeLimit {
@@ -96,9 +100,14 @@ class FileSizeLimit {
     rlimit old_{};
     void (*old_signal_)(int);
 };
+#endif
 
 TEST_P(FailingOutput, LeavesTheOlderFileOfEveryFormat) {
     const FailCase &c = GetParam();
+#ifdef _WIN32
+    if (c.limitFirstToHalf || std::find(c.order.begin(), c.order.end(), "FULL") != c.order.end())
+        KW_POSIX_ONLY("/dev/full and a file size limit");
+#endif
     TempFolder dir;
     const Lines names{"k.i3d", "k.glb", "k.obj", "k.mtl"};
     for (const std::string &n : names)
@@ -119,7 +128,11 @@ TEST_P(FailingOutput, LeavesTheOlderFileOfEveryFormat) {
     kw::RunLog log;
     std::string message;
     {
+#ifdef _WIN32
+        static_cast<void>(first);
+#else
         FileSizeLimit limit(c.limitFirstToHalf ? first.size() / 2 : RLIM_INFINITY);
+#endif
         message = errorOf([&] { kw::GenerationRun(in, log); });
     }
     EXPECT_EQ(message, c.message);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 #include <string>
 
 namespace {
@@ -169,7 +170,7 @@ TEST_P(GltfFile, BranchEndsAreChildNodesOnlyWithTransformGroups) {
         EXPECT_EQ(asFloat(n["translation"][1]), static_cast<float>(e.ty));
         EXPECT_EQ(asFloat(n["translation"][2]), static_cast<float>(e.tz));
         // A turn about the vertical by ry degrees, counter-clockwise seen from above.
-        const double half = e.ry * M_PI / 360;
+        const double half = e.ry * std::numbers::pi / 360;
         EXPECT_EQ(n["rotation"][0].number, 0.0);
         EXPECT_NEAR(n["rotation"][1].number, std::sin(half), 1e-7);
         EXPECT_EQ(n["rotation"][2].number, 0.0);
@@ -209,7 +210,8 @@ TEST(GltfFile, RotationQuaternionTurnsLikeTheEulerAngles) {
                                      v[2] + w * t[2] + (x * t[1] - y * t[0])};
     };
     const auto matrix = [](double rx, double ry, double rz, std::array<double, 3> v) {
-        const double a = rx * M_PI / 180, b = ry * M_PI / 180, c = rz * M_PI / 180;
+        const double a = rx * std::numbers::pi / 180, b = ry * std::numbers::pi / 180,
+                     c = rz * std::numbers::pi / 180;
         v = {std::cos(c) * v[0] - std::sin(c) * v[1], std::sin(c) * v[0] + std::cos(c) * v[1], v[2]}; // z
         v = {v[0], std::cos(a) * v[1] - std::sin(a) * v[2], std::sin(a) * v[1] + std::cos(a) * v[2]}; // x
         return std::array<double, 3>{std::cos(b) * v[0] + std::sin(b) * v[2], v[1],

@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 #include <thread>
 #include <vector>
 
@@ -119,14 +121,19 @@ TEST(IniFile, NothingIsWrittenBeforeSaveAndARefusedWriteRecordsNothing) {
 
 TEST(IniFile, TooLargeOrNonRegularFilesAreUnreadableAndNeverWrittenOver) {
     kwtest::TempFolder dir;
+#ifdef _WIN32
+    const std::vector<std::string> names = {"big.ini"}; // Windows has no FIFOs
+#else
     ASSERT_EQ(::mkfifo(dir.file("fifo.ini").c_str(), 0600), 0);
+    const std::vector<std::string> names = {"fifo.ini", "big.ini"};
+#endif
     {
         std::ofstream big(dir / "big.ini", std::ios::binary);
         big << "[A]\r\nk=1\r\n";
         big.seekp(static_cast<std::streamoff>(kw::kMaxIniFileBytes));
         big << "x";
     }
-    for (const std::string name : {"fifo.ini", "big.ini"}) {
+    for (const std::string &name : names) {
         kw::IniFile file(dir.file(name));
         EXPECT_FALSE(file.wasRead()) << name;
         EXPECT_TRUE(file.fileExists()) << name;
@@ -146,6 +153,12 @@ TEST(IniFile, ParallelSavesLeaveOneCompleteSaveAndLoadsSeeWholeFiles) {
         std::atomic<bool> stop{false};
         std::atomic<int> torn{0}, loads{0};
         std::thread reader([&] {
+#ifdef _WIN32
+            // Windows refuses to rename over a file that is open, even for reading with
+            // deletion shared: a reader that never stops would starve every save. What a load
+            // sees there is the old or the new file, as a rename gives nothing else.
+            return;
+#endif
             while (!stop) {
                 const kw::IniFile f(path);
                 if (!f.wasRead()) continue;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -60,22 +61,49 @@ class TempFolder {
     // `base` empty: the system's temporary folder.
     explicit TempFolder(const fs::path &base = {}) {
         static int counter = 0;
+#ifdef _WIN32
+        // Wine hands out the process ids of ended processes again at once, so the id does not
+        // tell two test processes apart over time: the clock does, and the folder must be new.
+        // (A folder of an earlier process with the same id would bring its files, a settings
+        // file among them, into this test, or fail to go when one of them is read-only.)
+        const fs::path parent = base.empty() ? fs::temp_directory_path() : base;
+        fs::create_directories(parent);
+        const auto stamp =
+            static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+        do {
+            path_ = parent / ("kw_test_" + std::to_string(::getpid()) + "_" +
+                              std::to_string(stamp % 1000000007ull) + "_" + std::to_string(++counter));
+        } while (!fs::create_directory(path_));
+#else
         path_ = (base.empty() ? fs::temp_directory_path() : base) /
                 ("kw_test_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
         fs::remove_all(path_);
         fs::create_directories(path_);
+#endif
     }
     ~TempFolder() {
         std::error_code ec;
+#ifdef _WIN32
+        // A read-only file cannot be removed on Windows: make everything writable first.
+        for (fs::recursive_directory_iterator it(path_, ec), end; !ec && it != end; it.increment(ec))
+            fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ec);
+        ec.clear();
+#endif
         fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(path_, ec);
     }
     TempFolder(const TempFolder &) = delete;
     TempFolder &operator=(const TempFolder &) = delete;
 
-    const TextPath &path() const { return path_; }
-    fs::path operator/(const std::string &name) const { return path_ / name; }
-    std::string file(const std::string &name) const { return TextPath(path_ / name); }
+    const TextPath &path() const {
+        return path_;
+    }
+    fs::path operator/(const std::string &name) const {
+        return path_ / name;
+    }
+    std::string file(const std::string &name) const {
+        return TextPath(path_ / name);
+    }
 
   private:
     TextPath path_;
