@@ -56,10 +56,20 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
 cmake -S . -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
   -DKW_BUILD_QT=OFF -DKW_BUILD_BENCH=OFF -DGTest_DIR="$GTEST/install/lib/cmake/GTest" \
-  -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v wine)" "${LAUNCHER[@]}"
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$ROOT/scripts/wine-run.sh" "${LAUNCHER[@]}"
 cmake --build "$BUILD" -j2
+# Under load, Wine has been seen to end a test program once in a few thousand starts within
+# 0.1 s and without any output; a failing test is therefore run a second time, and every
+# failed run is listed afterwards, so that a test that fails for real still fails and a
+# repeat never goes unseen.
+export KW_WINE_LOG=$BUILD/wine-failures.log
+rm -f "$KW_WINE_LOG"
 # shellcheck disable=SC2086
-ctest --test-dir "$BUILD" --output-on-failure ${CTEST_ARGS:--j2}
+ctest --test-dir "$BUILD" --output-on-failure --repeat until-pass:2 ${CTEST_ARGS:--j2}
+if [ -s "$KW_WINE_LOG" ]; then
+  echo "Failed runs under Wine that passed when repeated:"
+  cat "$KW_WINE_LOG"
+fi
 
 # The same bytes as on Linux: the Linux tool, built beside, against the Windows one.
 cmake -S . -B "$BUILD/linux" -DCMAKE_BUILD_TYPE=Release -DKW_BUILD_QT=OFF -DKW_BUILD_BENCH=OFF \
