@@ -19,6 +19,7 @@
 #include <QSessionManager>
 #include <QSignalBlocker>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolButton>
 #include <QValidator>
 
@@ -45,6 +46,9 @@ constexpr int kHeadingHeight = 18;
 // The window's font and the larger one of the file name, the verge switch and the groups.
 constexpr int kFormPoints = 8;
 constexpr int kLargePoints = 10;
+// How long a window moved onto a screen waits for its frame: steps of this many milliseconds.
+constexpr int kFrameWaitSteps = 20;
+constexpr int kFrameWaitStepMs = 50;
 
 QString qs(const std::string &s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -569,8 +573,18 @@ void MainView::placeMemo() {
 
 // A stored place where the window cannot be seen (a screen that is gone, a hand-edited
 // file) becomes the nearest place on the nearest screen; the form's Top and Left follow, so
-// that the close writes where the window was.
+// that the close writes where the window was. Before the window is first shown its frame is
+// unknown: the window's own size stands for it, and once the window manager has put the
+// frame around a window that had to be moved, the frame's size decides once more.
 void MainView::keepOnScreen() {
+    const QPoint stored(form_.Left, form_.Top);
+    if (placeOnScreens(stored, size())) {
+        refitFrame_ = true;
+        storedPlace_ = stored;
+    }
+}
+
+bool MainView::placeOnScreens(const QPoint &storedPlace, const QSize &outer) {
     std::vector<ScreenRect> screens;
     QList<QScreen *> all = QGuiApplication::screens();
     // The primary screen wins a tie.
@@ -580,12 +594,13 @@ void MainView::keepOnScreen() {
         const QRect g = s->availableGeometry();
         screens.push_back({g.x(), g.y(), g.width(), g.height()});
     }
-    const ScreenRect stored{form_.Left, form_.Top, width(), height()};
+    const ScreenRect stored{storedPlace.x(), storedPlace.y(), outer.width(), outer.height()};
     const ScreenRect placed = placeOnScreen(stored, screens);
-    if (placed == stored) return;
+    if (placed == stored) return false;
     form_.Left = placed.left;
     form_.Top = placed.top;
     syncFromModel();
+    return true;
 }
 
 // The focus moved inside the window. The control that lost it runs its exit reaction, and
@@ -648,6 +663,25 @@ void MainView::moveEvent(QMoveEvent *event) {
     form_.Top = y();
     form_.Left = x();
     QWidget::moveEvent(event);
+}
+
+void MainView::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (refitFrame_) {
+        refitFrame_ = false;
+        refitWhenFramed(kFrameWaitSteps);
+    }
+}
+
+// The window manager frames a new window a moment after it is shown; without one, no frame
+// comes and the window's own size was right.
+void MainView::refitWhenFramed(int stepsLeft) {
+    if (frameGeometry() != geometry()) {
+        placeOnScreens(storedPlace_, frameGeometry().size());
+        return;
+    }
+    if (stepsLeft > 0)
+        QTimer::singleShot(kFrameWaitStepMs, this, [this, stepsLeft] { refitWhenFramed(stepsLeft - 1); });
 }
 
 void MainView::resizeEvent(QResizeEvent *event) {

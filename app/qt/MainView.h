@@ -79,6 +79,7 @@ class MainView : public QWidget {
     void closeEvent(QCloseEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
   private:
     // Runs a handler at the event boundary, then shows the state it left.
@@ -106,6 +107,8 @@ class MainView : public QWidget {
     void bind(Control &control, QWidget *widget);
 
     void keepOnScreen();
+    bool placeOnScreens(const QPoint &storedPlace, const QSize &outer);
+    void refitWhenFramed(int stepsLeft);
     void markUnreadableBoxes();
     void syncMemo();
     void memoEdited();
@@ -116,6 +119,8 @@ class MainView : public QWidget {
     TForm1 form_;
     bool syncing_ = false;
     bool closeWithoutAsking_ = false; // the session has ended without a user to ask
+    bool refitFrame_ = false;         // moved onto a screen before its frame was known
+    QPoint storedPlace_;              // the place it was moved from
 
     struct Bound {
         Control *control;
