@@ -12,5 +12,5 @@ $SUDO apt-get install -y --no-install-recommends \
   qt6-base-dev qt6-base-dev-tools libgl-dev libglx-dev libopengl-dev libegl-dev libxkbcommon-dev \
   libxml2-utils xvfb xauth fonts-dejavu-core \
   qt6-translations-l10n openbox xdotool \
-  pkg-config libxcb1-dev \
+  pkg-config libxcb1-dev libsm-dev libice-dev \
   librsvg2-bin

@@ -640,9 +640,10 @@ bool MainView::closeQuery() {
 
 void MainView::commitSession(SessionEnd &session) {
     if (session.allowsInteraction()) {
-        const bool mayClose = closeQuery();
+        // The user's "no" cancels the end while the window still holds the right to
+        // interact, so that the session hears it with the end of the interaction.
+        if (!closeQuery()) session.cancel();
         session.release();
-        if (!mayClose) session.cancel();
         return;
     }
     form_.saveSettingsQuietly();
