@@ -129,6 +129,9 @@ class TForm1 {
     void FormCreate(bool withSettings = true);
     // Writes the settings file; returns whether the window may close.
     bool FormCloseQuery();
+    // Writes the settings file as FormCloseQuery does, but shows and asks nothing (a session
+    // that ends without a user); returns whether the file was written.
+    bool saveSettingsQuietly();
 
     // --- handlers -----------------------------------------------------------------------
     void bbnSaveClick();
@@ -169,6 +172,8 @@ class TForm1 {
     void showSegmentCount();
     // Steps 2 to 7 of "Load Parameter" for the chosen file.
     void loadParameters(const std::string &path);
+    // minWinkel and the window's place into the settings file; throws kw::Error.
+    void saveSettings();
 };
 
 } // namespace kw

@@ -1,5 +1,6 @@
 #include "app/PreviewModel.h"
 
+#include "app/FieldNames.h"
 #include "app/MainWindow.h"
 #include "base/Numbers.h"
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string_view>
 
 namespace kw {
@@ -147,6 +149,15 @@ void derive(PreviewResult &r, const CrossingModel &model) {
     arrows(r, model.layout.pi);
 }
 
+// A text that cannot be read is named with its box; any other fault says the inputs cannot
+// be computed.
+std::string inputErrorMessage(const CrossingInputs &in, std::string_view what) {
+    if (std::optional<std::string> named = namedReadError(in, what))
+        return "Eingaben nicht lesbar: " + *named;
+    return (isArithmeticMessage(what) ? "Eingaben nicht berechenbar: " : "Eingaben nicht lesbar: ") +
+           std::string(what);
+}
+
 } // namespace
 
 PreviewResult makePreview(const CrossingInputs &in) {
@@ -161,10 +172,7 @@ PreviewResult makePreview(const CrossingInputs &in) {
         derive(r, model);
         return r;
     } catch (const Error &e) {
-        const std::string_view what = e.what();
-        return messageOnly(
-            (isArithmeticMessage(what) ? "Eingaben nicht berechenbar: " : "Eingaben nicht lesbar: ") +
-            std::string(what));
+        return messageOnly(inputErrorMessage(in, e.what()));
     } catch (const std::bad_alloc &) {
         return messageOnly("Keine Vorschau: die Kreuzung ist zu groß");
     } catch (const std::exception &) {
@@ -178,9 +186,10 @@ CrossingInputs previewInputs(TForm1 &form) {
     const int slot = form.shownSegment;
     if (in.RandEnabled && slot >= 1 && slot <= in.nSegments) {
         Randsegment &s = in.segmente[static_cast<std::size_t>(slot)];
-        s.Breite = StrToFloatLocal(form.edtR1breite.text, in.decimalSeparator);
-        s.Winkel = StrToFloatLocal(form.edtR1Winkel.text, in.decimalSeparator);
-        s.Ende = StrToFloatLocal(form.edtR1TexEnde1.text, in.decimalSeparator);
+        using F = NumberBox::Field;
+        s.Breite = readNamed(form.edtR1breite.text, in.decimalSeparator, {F::SegmentBreite, slot});
+        s.Winkel = readNamed(form.edtR1Winkel.text, in.decimalSeparator, {F::SegmentWinkel, slot});
+        s.Ende = readNamed(form.edtR1TexEnde1.text, in.decimalSeparator, {F::SegmentEnde, slot});
     }
     return in;
 }

@@ -76,15 +76,15 @@ struct PreviewResult {
 // Texture coordinates beyond this magnitude are not mapped correctly by the engine.
 inline constexpr double kPreviewTexLimit = 32.0;
 
-// Computes the picture for `in`. Never throws: unreadable numbers, arithmetic faults and a
-// too large angle sum come back as a message.
+// Computes the picture for `in`. Never throws: unreadable numbers (named with their box),
+// arithmetic faults and a too large angle sum come back as a message.
 PreviewResult makePreview(const CrossingInputs &in);
 
 class TForm1;
 // The inputs a run would read from `form` now, except that the verge segment shown in the
 // editor takes the boxes' values as typed (a run sees them only once the focus has left the
 // segment group). Throws kw::Error when one of those boxes cannot be read while the verge
-// uses that segment. Changes nothing.
+// uses that segment; its message names the box. Changes nothing.
 CrossingInputs previewInputs(TForm1 &form);
 
 } // namespace kw

@@ -7,6 +7,7 @@
 #include "base/Paths.h"
 #include "persist/IniStore.h"
 
+#include <exception>
 #include <optional>
 
 namespace kw {
@@ -55,21 +56,32 @@ void TForm1::FormCreate(bool withSettings) {
     edtAWinkelExit();
 }
 
+void TForm1::saveSettings() {
+    const std::optional<std::string> path = settingsPath();
+    // A working folder that has gone away leaves no place for the file.
+    if (!path) throw Error(std::string("In ") + kSettingsFileName + " kann nicht geschrieben werden");
+    IniFile settings(*path);
+    settings.writeString("Preferences", "minWinkel",
+                         readableGeneral(minWinkel, platform_.decimalSeparator()));
+    settings.writeInteger("Preferences", "ScreenPos_Top", Top);
+    settings.writeInteger("Preferences", "ScreenPos_Left", Left);
+    settings.save();
+}
+
 bool TForm1::FormCloseQuery() {
-    const bool written = handle([this] {
-        const std::optional<std::string> path = settingsPath();
-        // A working folder that has gone away leaves no place for the file.
-        if (!path) throw Error(std::string("In ") + kSettingsFileName + " kann nicht geschrieben werden");
-        IniFile settings(*path);
-        settings.writeString("Preferences", "minWinkel",
-                             readableGeneral(minWinkel, platform_.decimalSeparator()));
-        settings.writeInteger("Preferences", "ScreenPos_Top", Top);
-        settings.writeInteger("Preferences", "ScreenPos_Left", Left);
-        settings.save();
-    });
+    const bool written = handle([this] { saveSettings(); });
     // A settings file that cannot be written must not trap the user in the program: the
     // error box has named the file, and the user decides whether to leave anyway.
     return written || platform_.question(kQuestionCloseAnyway);
+}
+
+bool TForm1::saveSettingsQuietly() {
+    try {
+        saveSettings();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
 }
 
 } // namespace kw

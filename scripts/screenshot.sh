@@ -1,6 +1,8 @@
 #!/bin/sh
 # Shows the window on a virtual X server — a four-branch crossing with a two-segment verge and
-# its preview — and saves its picture as docs/knotenwerk.png.
+# its preview — and saves its picture as docs/knotenwerk.png; then opens the save dialog of
+# "i3d-File" under a German locale (Qt's own dialog, with Qt's German texts) and saves it as
+# docs/save-dialog.png.
 #   scripts/screenshot.sh [BUILD_DIR]      (default: build)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -8,10 +10,18 @@ build=${1:-$root/build}
 exe=$build/knotenwerk-screenshot
 [ -x "$exe" ] || { echo "knotenwerk-screenshot fehlt in $build (cmake --build $build --target knotenwerk-screenshot)" >&2; exit 1; }
 out=$root/docs/knotenwerk.png
+dialog=$root/docs/save-dialog.png
 mkdir -p "$root/docs"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$exe" "$out"
+# Something for the dialog to list: a folder and an earlier crossing.
+mkdir Karten
+: > kreuzung-alt.i3d
+# Qt takes the user's language from these variables; the dialog needs no generated C library
+# locale for it.
+LANG=de_DE.UTF-8 LANGUAGE=de QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$exe" "$out" "$dialog"
 [ -s "$out" ] || { echo "kein Bild entstanden" >&2; exit 1; }
+[ -s "$dialog" ] || { echo "kein Bild des Dialogs entstanden" >&2; exit 1; }
 echo "$out"
+echo "$dialog"

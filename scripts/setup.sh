@@ -11,5 +11,6 @@ $SUDO apt-get install -y --no-install-recommends \
   googletest libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-base-dev qt6-base-dev-tools libgl-dev libglx-dev libopengl-dev libegl-dev libxkbcommon-dev \
   libxml2-utils xvfb xauth fonts-dejavu-core \
-  pkg-config libxcb1-dev \
+  qt6-translations-l10n openbox xdotool \
+  pkg-config libxcb1-dev libsm-dev libice-dev \
   librsvg2-bin

@@ -1,6 +1,8 @@
 #include "app/qt/MainView.h"
 
+#include "app/FieldNames.h"
 #include "app/PreviewModel.h"
+#include "app/WindowPlace.h"
 #include "app/qt/Icons.h"
 #include "app/qt/PreviewPane.h"
 #include "app/qt/SpinBox.h"
@@ -13,9 +15,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSessionManager>
 #include <QSignalBlocker>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolButton>
 #include <QValidator>
 
@@ -24,20 +28,27 @@
 namespace kw {
 namespace {
 
-// The window's sizes. The inputs keep the form's own width; the preview takes what lies
-// right of it; the memo spans the whole bottom edge.
+// The window's sizes. The inputs keep the form's own width and height; the preview takes
+// what lies right of them; the memo spans the whole bottom edge below them and takes what
+// height the window has beyond them.
 constexpr int kFormWidth = 683;
 constexpr int kPreviewWidth = 480;
+constexpr int kPreviewMinWidth = 160;
 constexpr int kWindowWidth = kFormWidth + kPreviewWidth;
-constexpr int kDefaultHeight = 573;
-constexpr int kMemoHeight = 65;
-constexpr int kPreviewMargin = 8; // around the preview, above the memo
-constexpr int kEditHeight = 24;   // boxes, value labels and static texts
+constexpr int kInputsBottom = 500; // the lowest input, the bottom row of buttons, ends here
+constexpr int kMemoHeight = 65;    // at the window's first and smallest height
+constexpr int kPreviewMargin = 8;  // around the preview, above the memo
+constexpr int kMemoTop = kInputsBottom + kPreviewMargin;
+constexpr int kDefaultHeight = kMemoTop + kMemoHeight;
+constexpr int kEditHeight = 24; // boxes, value labels and static texts
 constexpr int kCheckHeight = 22;
 constexpr int kHeadingHeight = 18;
 // The window's font and the larger one of the file name, the verge switch and the groups.
 constexpr int kFormPoints = 8;
 constexpr int kLargePoints = 10;
+// How long a window moved onto a screen waits for its frame: steps of this many milliseconds.
+constexpr int kFrameWaitSteps = 20;
+constexpr int kFrameWaitStepMs = 50;
 
 QString qs(const std::string &s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -114,6 +125,22 @@ QStringList memoLines(const std::vector<std::string> &lines) {
     return out;
 }
 
+class QtSessionEnd : public SessionEnd {
+  public:
+    explicit QtSessionEnd(QSessionManager &manager) : manager_(manager) {}
+    bool allowsInteraction() override { return manager_.allowsInteraction(); }
+    void release() override { manager_.release(); }
+    void cancel() override { manager_.cancel(); }
+
+  private:
+    QSessionManager &manager_;
+};
+
+// A box whose text a run cannot read shows a light red ground, and its tooltip says why.
+QColor unreadableColor() {
+    return {255, 205, 205};
+}
+
 } // namespace
 
 // One widget of the form as a row of the layout table: its kind, the control it shows, a
@@ -170,11 +197,12 @@ MainView::MainView(Platform &platform, QWidget *parent) : QWidget(parent), form_
     latin1_ = new Latin1Validator(this);
     build();
     connect(qApp, &QApplication::focusChanged, this, &MainView::onFocusChanged);
-    // A session that ends asks the window as its close button does.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
-        if (!closeQuery()) manager.cancel();
+        QtSessionEnd session(manager);
+        commitSession(session);
     });
     forward([this] { form_.FormCreate(); });
+    keepOnScreen();
     // The first picture is there when the window first shows; later ones follow the input.
     try {
         preview_->setInputs(previewInputs(form_));
@@ -191,8 +219,13 @@ MainView::~MainView() {
     qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
 }
 
+QSize MainView::minimumWindowSize() {
+    return {kFormWidth + kPreviewMinWidth + kPreviewMargin, kDefaultHeight};
+}
+
 void MainView::build() {
     setFont(sansFont(kFormPoints));
+    setMinimumSize(minimumWindowSize());
     resize(kWindowWidth, kDefaultHeight);
     const std::vector<FormRow> topRows = {
         push(form_.bbnSave, icons::saveToDisk, [this] { form_.bbnSaveClick(); }, {8, 8, 90, 27}),
@@ -365,6 +398,9 @@ void MainView::buildPreviewAndMemo() {
 
     memo_ = new QPlainTextEdit(this);
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The memo is a report, not a place for tab characters: Tab and Shift+Tab move on from
+    // it as from every other control, also after "Copy Memo" has put the focus there.
+    memo_->setTabChangesFocus(true);
     placeMemo();
     bind(form_.mmoStatus, memo_);
     connect(memo_, &QPlainTextEdit::textChanged, this, &MainView::memoEdited);
@@ -497,17 +533,74 @@ void MainView::forward(const std::function<void()> &handler) {
 }
 
 void MainView::schedulePreview() {
+    markUnreadableBoxes();
     if (preview_) preview_->scheduleInputs([this] { return previewInputs(form_); });
+}
+
+// Every box whose number a run could not read is marked, hidden ones too, so that it is
+// marked when it shows again; the preview's message names the first of them in words.
+void MainView::markUnreadableBoxes() {
+    const std::vector<UnreadableBox> bad = unreadableBoxes(form_);
+    for (auto &[e, le] : edits_) {
+        const auto it =
+            std::find_if(bad.begin(), bad.end(), [e = e](const UnreadableBox &b) { return b.box == e; });
+        const bool unreadable = it != bad.end();
+        if (le->property("unreadable").toBool() == unreadable &&
+            (!unreadable || le->toolTip() == qs(it->error)))
+            continue;
+        le->setProperty("unreadable", unreadable);
+        if (unreadable) {
+            QPalette pal = le->palette();
+            pal.setColor(QPalette::Base, unreadableColor());
+            le->setPalette(pal);
+            le->setToolTip(qs(it->error));
+        } else {
+            le->setPalette(QPalette());
+            le->setToolTip(QString());
+        }
+    }
 }
 
 void MainView::placePreview() {
     const int x = kFormWidth;
     preview_->setGeometry(x, kPreviewMargin, std::max(width() - x - kPreviewMargin, 0),
-                          std::max(height() - kMemoHeight - 2 * kPreviewMargin, 0));
+                          kMemoTop - 2 * kPreviewMargin);
 }
 
 void MainView::placeMemo() {
-    memo_->setGeometry(0, height() - kMemoHeight, width(), kMemoHeight);
+    memo_->setGeometry(0, kMemoTop, width(), std::max(height() - kMemoTop, 0));
+}
+
+// A stored place where the window cannot be seen (a screen that is gone, a hand-edited
+// file) becomes the nearest place on the nearest screen; the form's Top and Left follow, so
+// that the close writes where the window was. Before the window is first shown its frame is
+// unknown: the window's own size stands for it, and once the window manager has put the
+// frame around a window that had to be moved, the frame's size decides once more.
+void MainView::keepOnScreen() {
+    const QPoint stored(form_.Left, form_.Top);
+    if (placeOnScreens(stored, size())) {
+        refitFrame_ = true;
+        storedPlace_ = stored;
+    }
+}
+
+bool MainView::placeOnScreens(const QPoint &storedPlace, const QSize &outer) {
+    std::vector<ScreenRect> screens;
+    QList<QScreen *> all = QGuiApplication::screens();
+    // The primary screen wins a tie.
+    std::stable_partition(all.begin(), all.end(),
+                          [](const QScreen *s) { return s == QGuiApplication::primaryScreen(); });
+    for (const QScreen *s : all) {
+        const QRect g = s->availableGeometry();
+        screens.push_back({g.x(), g.y(), g.width(), g.height()});
+    }
+    const ScreenRect stored{storedPlace.x(), storedPlace.y(), outer.width(), outer.height()};
+    const ScreenRect placed = placeOnScreen(stored, screens);
+    if (placed == stored) return false;
+    form_.Left = placed.left;
+    form_.Top = placed.top;
+    syncFromModel();
+    return true;
 }
 
 // The focus moved inside the window. The control that lost it runs its exit reaction, and
@@ -545,7 +638,24 @@ bool MainView::closeQuery() {
     return mayClose;
 }
 
+void MainView::commitSession(SessionEnd &session) {
+    if (session.allowsInteraction()) {
+        // The user's "no" cancels the end while the window still holds the right to
+        // interact, so that the session hears it with the end of the interaction.
+        if (!closeQuery()) session.cancel();
+        session.release();
+        return;
+    }
+    form_.saveSettingsQuietly();
+    closeWithoutAsking_ = true;
+}
+
 void MainView::closeEvent(QCloseEvent *event) {
+    if (closeWithoutAsking_) {
+        form_.saveSettingsQuietly();
+        event->accept();
+        return;
+    }
     event->setAccepted(closeQuery());
 }
 
@@ -554,6 +664,25 @@ void MainView::moveEvent(QMoveEvent *event) {
     form_.Top = y();
     form_.Left = x();
     QWidget::moveEvent(event);
+}
+
+void MainView::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (refitFrame_) {
+        refitFrame_ = false;
+        refitWhenFramed(kFrameWaitSteps);
+    }
+}
+
+// The window manager frames a new window a moment after it is shown; without one, no frame
+// comes and the window's own size was right.
+void MainView::refitWhenFramed(int stepsLeft) {
+    if (frameGeometry() != geometry()) {
+        placeOnScreens(storedPlace_, frameGeometry().size());
+        return;
+    }
+    if (stepsLeft > 0)
+        QTimer::singleShot(kFrameWaitStepMs, this, [this, stepsLeft] { refitWhenFramed(stepsLeft - 1); });
 }
 
 void MainView::resizeEvent(QResizeEvent *event) {

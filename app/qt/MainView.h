@@ -18,6 +18,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QSessionManager;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -30,6 +31,18 @@ namespace kw {
 
 class SpinBox;
 struct FormRow;
+
+// What the window needs of a session that ends (QSessionManager on screen, a script in tests).
+class SessionEnd {
+  public:
+    virtual ~SessionEnd() = default;
+    // Asks for the right to show boxes; true when the session grants it.
+    virtual bool allowsInteraction() = 0;
+    // Hands the right back after the boxes have been shown.
+    virtual void release() = 0;
+    // Asks the session not to end.
+    virtual void cancel() = 0;
+};
 
 class MainView : public QWidget {
     Q_OBJECT
@@ -51,10 +64,22 @@ class MainView : public QWidget {
     // stored minWinkel.
     PreviewPane *preview() const { return preview_; }
 
+    // The session is ending: the settings are written. Where the session lets the window
+    // ask, it does as on a close request (error box and question when the file cannot be
+    // written; "no" keeps the session); otherwise it writes what it can, shows nothing, and
+    // from then on closes without asking.
+    void commitSession(SessionEnd &session);
+
+    // The smallest size that keeps every input clear of the memo and leaves the preview a
+    // little room; what a larger window has beyond it goes to the preview (width) and to the
+    // memo (height).
+    static QSize minimumWindowSize();
+
   protected:
     void closeEvent(QCloseEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
   private:
     // Runs a handler at the event boundary, then shows the state it left.
@@ -81,6 +106,10 @@ class MainView : public QWidget {
                             const std::function<void()> &handler, const QRect &geometry);
     void bind(Control &control, QWidget *widget);
 
+    void keepOnScreen();
+    bool placeOnScreens(const QPoint &storedPlace, const QSize &outer);
+    void refitWhenFramed(int stepsLeft);
+    void markUnreadableBoxes();
     void syncMemo();
     void memoEdited();
     void schedulePreview();
@@ -89,6 +118,9 @@ class MainView : public QWidget {
 
     TForm1 form_;
     bool syncing_ = false;
+    bool closeWithoutAsking_ = false; // the session has ended without a user to ask
+    bool refitFrame_ = false;         // moved onto a screen before its frame was known
+    QPoint storedPlace_;              // the place it was moved from
 
     struct Bound {
         Control *control;

@@ -59,6 +59,10 @@ QString qtNameFilters(const std::string &filter) {
     return filters.join(QStringLiteral(";;"));
 }
 
+void QtPlatform::prepareModal() {
+    if (beforeModal_) beforeModal_();
+}
+
 std::optional<std::string> QtPlatform::fileDialog(const FileDialogOptions &options, bool save) {
     QFileDialog dialog(parent_);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -83,6 +87,7 @@ std::optional<std::string> QtPlatform::fileDialog(const FileDialogOptions &optio
     }
     dialog.setDirectory(lastFolder_.isEmpty() ? QDir::currentPath() : lastFolder_);
     dialog.selectFile(fromUtf8(options.fileName));
+    prepareModal();
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const QString chosen = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
     lastFolder_ = QFileInfo(chosen).absolutePath();
@@ -98,18 +103,22 @@ std::optional<std::string> QtPlatform::saveDialog(const FileDialogOptions &optio
 }
 
 void QtPlatform::warningBox(const std::string &text) {
+    prepareModal();
     showBox(parent_, QMessageBox::Warning, QStringLiteral("Warnung"), text);
 }
 
 void QtPlatform::informationBox(const std::string &text) {
+    prepareModal();
     showBox(parent_, QMessageBox::Information, QStringLiteral("Informationen"), text);
 }
 
 void QtPlatform::errorBox(const std::string &message) {
+    prepareModal();
     showBox(parent_, QMessageBox::Critical, QStringLiteral("Fehler"), message);
 }
 
 bool QtPlatform::question(const std::string &text) {
+    prepareModal();
     QMessageBox box(QMessageBox::Question, QStringLiteral("Bestätigen"), messageText(text),
                     QMessageBox::Yes | QMessageBox::No, parent_);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Ja"));

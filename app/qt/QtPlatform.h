@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 namespace kw {
 
 // "desc|pattern|desc|pattern" as a QFileDialog name filter list "desc (pattern);;...".
@@ -19,6 +21,9 @@ class QtPlatform : public Platform {
     // Dialogs and message boxes are modal to `dialogParent` (which may be set later).
     explicit QtPlatform(QWidget *dialogParent = nullptr) : parent_(dialogParent) {}
     void setDialogParent(QWidget *parent) { parent_ = parent; }
+    // Runs before any dialog or message box opens, so that the window behind it can show
+    // the state the program has reached (the memo lines written before an error, say).
+    void setBeforeModal(std::function<void()> beforeModal) { beforeModal_ = std::move(beforeModal); }
 
     std::optional<std::string> openDialog(const FileDialogOptions &options) override;
     std::optional<std::string> saveDialog(const FileDialogOptions &options) override;
@@ -33,7 +38,10 @@ class QtPlatform : public Platform {
   private:
     std::optional<std::string> fileDialog(const FileDialogOptions &options, bool save);
 
+    void prepareModal();
+
     QPointer<QWidget> parent_;
+    std::function<void()> beforeModal_;
     // The dialogs open where the previous one was confirmed, as the system's dialogs do,
     // but without moving the process's working directory there.
     QString lastFolder_;

@@ -7,6 +7,7 @@
 #include "app/qt/CommandLine.h"
 #include "app/qt/MainView.h"
 #include "app/qt/QtPlatform.h"
+#include "app/qt/Translations.h"
 #include "base/FileWrite.h"
 #include "version/ProjectVersion.h"
 
@@ -63,10 +64,12 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     if (const std::optional<int> status = kw::checkCommandLine(app)) return *status;
     app.setWindowIcon(QIcon::fromTheme(QString::fromUtf8(kw::kAppId)));
+    kw::installQtTranslations();
 
     kw::QtPlatform platform;
     kw::MainView view(platform);
     platform.setDialogParent(&view);
+    platform.setBeforeModal([&view] { view.syncFromModel(); });
 
     FirstExposure probe(&view, sinceMain);
     const bool probing = qEnvironmentVariableIsSet("KNOTENWERK_STARTUP_PROBE");

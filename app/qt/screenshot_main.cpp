@@ -1,8 +1,12 @@
-// knotenwerk-screenshot PATH: shows the window with a four-branch crossing with a verge of
-// two segments (the preview beside it) and saves a picture of it to PATH. It serves
-// scripts/screenshot.sh for the README; it answers no dialog and writes no settings file.
+// knotenwerk-screenshot PATH [DIALOG_PATH]: shows the window with a four-branch crossing with
+// a verge of two segments (the preview beside it) and saves a picture of it to PATH; with
+// DIALOG_PATH it then opens the save dialog of "i3d-File", in the user's language, and saves
+// its picture there. It serves scripts/screenshot.sh for the README; it answers no dialog
+// (the save dialog is cancelled) and writes no settings file.
 #include "app/qt/MainView.h"
 #include "app/qt/PreviewPane.h"
+#include "app/qt/QtPlatform.h"
+#include "app/qt/Translations.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -12,11 +16,15 @@
 
 namespace {
 
-// Nothing is asked and nothing is shown: the picture is taken without any user.
+// Nothing is asked and nothing is shown, except the real save dialog once `saveDialogs` is
+// set: the pictures are taken without any user.
 class SilentPlatform : public kw::Platform {
   public:
+    kw::QtPlatform *saveDialogs = nullptr;
     std::optional<std::string> openDialog(const kw::FileDialogOptions &) override { return std::nullopt; }
-    std::optional<std::string> saveDialog(const kw::FileDialogOptions &) override { return std::nullopt; }
+    std::optional<std::string> saveDialog(const kw::FileDialogOptions &o) override {
+        return saveDialogs ? saveDialogs->saveDialog(o) : std::nullopt;
+    }
     void warningBox(const std::string &text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
     void informationBox(const std::string &) override {}
     void errorBox(const std::string &message) override { std::fprintf(stderr, "%s\n", message.c_str()); }
@@ -30,11 +38,13 @@ class SilentPlatform : public kw::Platform {
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "Aufruf: knotenwerk-screenshot BILD.png\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "Aufruf: knotenwerk-screenshot BILD.png [DIALOG.png]\n");
         return 2;
     }
+    kw::installQtTranslations();
     const QString out = QString::fromLocal8Bit(argv[1]);
+    const QString dialogOut = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
     SilentPlatform platform;
     kw::MainView view(platform);
     kw::TForm1 &f = view.form();
@@ -59,9 +69,21 @@ int main(int argc, char **argv) {
     view.move(0, 0);
     view.show();
     view.preview()->setInputs(f.runInputs());
+    kw::QtPlatform dialogs(&view);
     QTimer::singleShot(300, &view, [&] {
-        const bool ok = view.grab().save(out, "PNG");
+        bool ok = view.grab().save(out, "PNG");
         if (!ok) std::fprintf(stderr, "Bild konnte nicht gespeichert werden: %s\n", argv[1]);
+        if (ok && !dialogOut.isEmpty()) {
+            // The dialog is modal: its picture is taken from inside its own event loop.
+            QTimer::singleShot(500, &view, [&] {
+                QWidget *dialog = QApplication::activeModalWidget();
+                ok = dialog && dialog->grab().save(dialogOut, "PNG");
+                if (!ok) std::fprintf(stderr, "Dialogbild konnte nicht gespeichert werden: %s\n", argv[2]);
+                if (dialog) dialog->close();
+            });
+            platform.saveDialogs = &dialogs;
+            f.handle([&] { f.bbnSaveClick(); });
+        }
         QCoreApplication::exit(ok ? 0 : 1);
     });
     return app.exec();

@@ -8,6 +8,9 @@
 //                                      parent_is_root=0|1" for that window
 //   kw-xwin close ID                   sends WM_PROTOCOLS/WM_DELETE_WINDOW, as a window
 //                                      manager's close button does
+//   kw-xwin wm SECONDS                 waits until a window manager runs (EWMH
+//                                      _NET_SUPPORTING_WM_CHECK on the root names a window
+//                                      that names itself); prints its name
 //
 // Exit status 0 on success, 1 when the condition was not met, 2 on misuse or no X server.
 #include <xcb/xcb.h>
@@ -196,6 +199,33 @@ int sendClose(const Connection &x, xcb_window_t w) {
     return 0;
 }
 
+// The window an EWMH window manager names in `w`'s _NET_SUPPORTING_WM_CHECK, if any.
+std::optional<xcb_window_t> wmCheck(const Connection &x, xcb_window_t w) {
+    Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
+        x.c, xcb_get_property(x.c, 0, w, x.atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1),
+        nullptr));
+    if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) < 4) return std::nullopt;
+    return *static_cast<const xcb_window_t *>(xcb_get_property_value(r.get()));
+}
+
+int waitForWindowManager(const Connection &x, double seconds) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        // The check window names itself once the manager has set it up completely.
+        if (const auto check = wmCheck(x, x.root); check && wmCheck(x, *check) == check) {
+            const auto name = title(x, *check);
+            std::printf("%s\n", name ? name->c_str() : "");
+            return 0;
+        }
+        if (Clock::now() >= deadline) {
+            std::fprintf(stderr, "kw-xwin: no window manager within %g s\n", seconds);
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 std::optional<xcb_window_t> parseId(const char *text) {
     char *end = nullptr;
     const unsigned long v = std::strtoul(text, &end, 0);
@@ -204,7 +234,7 @@ std::optional<xcb_window_t> parseId(const char *text) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: kw-xwin list | find TITLE SECONDS | geometry ID | close ID\n");
+    std::fprintf(stderr, "usage: kw-xwin list | find TITLE SECONDS | geometry ID | close ID | wm SECONDS\n");
     return 2;
 }
 
@@ -223,6 +253,13 @@ int main(int argc, char **argv) {
         if (end == argv[3] || *end != '\0' || !(seconds > 0)) return usage();
         const Connection x;
         return find(x, argv[2], seconds);
+    }
+    if (cmd == "wm" && argc == 3) {
+        char *end = nullptr;
+        const double seconds = std::strtod(argv[2], &end);
+        if (end == argv[2] || *end != '\0' || !(seconds > 0)) return usage();
+        const Connection x;
+        return waitForWindowManager(x, seconds);
     }
     if ((cmd == "geometry" || cmd == "close") && argc == 3) {
         const auto id = parseId(argv[2]);
