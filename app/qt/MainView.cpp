@@ -2,6 +2,7 @@
 
 #include "app/PreviewModel.h"
 #include "app/qt/Icons.h"
+#include "app/qt/PreviewArea.h"
 #include "app/qt/PreviewPane.h"
 #include "app/qt/SpinBox.h"
 
@@ -361,6 +362,7 @@ void MainView::buildPreviewAndMemo() {
     preview_ = new PreviewPane(this);
     preview_->setObjectName(QStringLiteral("preview"));
     preview_->setFocusPolicy(Qt::NoFocus);
+    previewArea_ = new PreviewArea(this, preview_);
     placePreview();
 
     memo_ = new QPlainTextEdit(this);
@@ -502,8 +504,8 @@ void MainView::schedulePreview() {
 
 void MainView::placePreview() {
     const int x = kFormWidth;
-    preview_->setGeometry(x, kPreviewMargin, std::max(width() - x - kPreviewMargin, 0),
-                          std::max(height() - kMemoHeight - 2 * kPreviewMargin, 0));
+    previewArea_->setGeometry(QRect(x, kPreviewMargin, std::max(width() - x - kPreviewMargin, 0),
+                                    std::max(height() - kMemoHeight - 2 * kPreviewMargin, 0)));
 }
 
 void MainView::placeMemo() {

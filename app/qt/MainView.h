@@ -24,6 +24,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QValidator;
+class PreviewArea;
 class PreviewPane;
 
 namespace kw {
@@ -50,6 +51,8 @@ class MainView : public QWidget {
     // debounced, every keystroke in a box; it never writes a file, a memo line or the
     // stored minWinkel.
     PreviewPane *preview() const { return preview_; }
+    // Where the preview stands: the switch between the top view and the 3D view.
+    PreviewArea *previewArea() const { return previewArea_; }
 
   protected:
     void closeEvent(QCloseEvent *event) override;
@@ -105,6 +108,7 @@ class MainView : public QWidget {
     QWidget *segmentGroup_ = nullptr;
     QValidator *latin1_ = nullptr;
     PreviewPane *preview_ = nullptr;
+    PreviewArea *previewArea_ = nullptr;
 };
 
 } // namespace kw
