@@ -57,12 +57,33 @@ void OrbitCamera::setScene(const MeshBounds &bounds) {
 }
 
 void OrbitCamera::fit() {
+    std::vector<Vec3> corners;
+    for (const double x : {scene_.minX, scene_.maxX})
+        for (const double y : {scene_.minY, scene_.maxY})
+            for (const double z : {scene_.minZ, scene_.maxZ})
+                corners.push_back({x, y, z});
+    fit(corners);
+}
+
+void OrbitCamera::fit(const std::vector<Vec3> &points) {
     target_ = {(scene_.minX + scene_.maxX) / 2, (scene_.minY + scene_.maxY) / 2,
                (scene_.minZ + scene_.maxZ) / 2};
-    // The sphere around the box fits the narrower of the two angles of view, whatever the
-    // direction the box is seen from.
-    const double halfAngle = std::min(halfFovY(), std::atan(std::tan(halfFovY()) * aspect()));
-    distance_ = sceneRadius_ / std::sin(halfAngle);
+    // Seen from the current direction, each point asks for a distance at which it lies inside
+    // the narrowed view (its offset from the middle over its depth within the view's
+    // tangent); the farthest of these shows them all.
+    const Vec3 forward = normalized(target_ - eye());
+    const Vec3 right = normalized(cross(forward, {0, 1, 0}));
+    const Vec3 up = cross(right, forward);
+    const double tanY = std::tan(halfFovY()) * kFitFill, tanX = tanY * aspect();
+    double d = 0;
+    for (const Vec3 &point : points) {
+        const Vec3 p = point - target_;
+        const double depthBeyondTarget = dot(p, forward);
+        d = std::max({d, std::fabs(dot(p, right)) / tanX - depthBeyondTarget,
+                      std::fabs(dot(p, up)) / tanY - depthBeyondTarget,
+                      0.01 * sceneRadius_ - depthBeyondTarget});
+    }
+    distance_ = d;
     clampDistance();
 }
 

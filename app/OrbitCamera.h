@@ -9,6 +9,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace kw {
 
@@ -62,6 +63,9 @@ class OrbitCamera {
     static constexpr double kMinElevationDeg = 5;
     static constexpr double kMaxElevationDeg = 89;
     static constexpr double kFovYDeg = 35;
+    // Part of the view's height and width a fitted scene may fill at most; the rest leaves
+    // room for the arrows and numbers at the branch ends.
+    static constexpr double kFitFill = 0.85;
     // Degrees the camera turns per pixel the mouse moves.
     static constexpr double kOrbitDegPerPixel = 0.4;
     // Zoom stays between these multiples of the scene's radius (distance eye – target).
@@ -76,9 +80,12 @@ class OrbitCamera {
     // Keeps the camera where it is.
     void setScene(const MeshBounds &bounds);
 
-    // Target on the centre of the scene and distance so that the whole scene box is in view,
-    // seen from the current direction.
+    // Target on the centre of the scene and the least distance at which the whole scene box
+    // lies within kFitFill of the view, seen from the current direction.
     void fit();
+    // The same for `points` (what is drawn, which may fill its box only in part); the target
+    // still goes to the centre of the scene box.
+    void fit(const std::vector<Vec3> &points);
     // The first view: start direction, then fit().
     void reset();
 

@@ -165,23 +165,34 @@ void View3D::setHeightScale(double scale) {
 
 void View3D::rebuildScene() {
     scene_ = kw::buildScene(result_, heightScale_, scenePalette());
+    fitPoints_.clear();
+    for (const kw::MeshVertex &v : result_.mesh.vertices)
+        fitPoints_.push_back({v.x, v.y * heightScale_, v.z});
     if (result_.hasPicture) {
         camera_.setScene(scene_.bounds);
-        if (fitted_) camera_.fit();
+        if (fitted_) fitCamera();
     }
     uploadPending_ = true;
     update();
 }
 
+void View3D::fitCamera() {
+    if (fitPoints_.empty())
+        camera_.fit();
+    else
+        camera_.fit(fitPoints_);
+}
+
 void View3D::fitToView() {
     fitted_ = true;
-    camera_.fit();
+    fitCamera();
     update();
 }
 
 void View3D::resetView() {
     fitted_ = true;
-    camera_.reset();
+    camera_.setOrientation(kw::OrbitCamera::kStartAzimuthDeg, kw::OrbitCamera::kStartElevationDeg);
+    fitCamera();
     update();
 }
 
@@ -279,7 +290,7 @@ void View3D::upload() {
 
 void View3D::resizeGL(int, int) {
     camera_.setViewport(width(), height());
-    if (fitted_) camera_.fit();
+    if (fitted_) fitCamera();
 }
 
 void View3D::drawScene() {

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QPainter;
 
@@ -82,6 +83,7 @@ class View3D : public QOpenGLWidget, protected QOpenGLFunctions {
     void fail(const QString &why);
     bool buildPrograms();
     void rebuildScene();
+    void fitCamera();
     void upload();
     void releaseGL();
     void drawScene();
@@ -95,6 +97,7 @@ class View3D : public QOpenGLWidget, protected QOpenGLFunctions {
 
     kw::PreviewResult result_;
     kw::Scene3D scene_;
+    std::vector<kw::Vec3> fitPoints_; // the mesh's vertices as drawn
     double heightScale_ = 1;
     QString notesText_;
 

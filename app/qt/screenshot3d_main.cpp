@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -40,23 +41,24 @@ int main(int argc, char **argv) {
     SilentPlatform platform;
     kw::MainView view(platform);
     kw::TForm1 &f = view.form();
+    // Temporaries, not literals, into the texts: GCC 12 warns falsely (-Wrestrict) on a literal.
     f.handle([&] {
         f.cboA4enable.setChecked(true);
         f.cboA5enable.setChecked(false);
         for (int j = 2; j <= 4; ++j)
-            f.angleBox(j)->text = "90";
+            f.angleBox(j)->text = std::string("90");
         for (int j = 1; j <= 4; ++j)
-            f.radiusBox(j)->text = "9";
+            f.radiusBox(j)->text = std::string("9");
         f.edtAWinkelExit();
         f.cboRenable.setChecked(true);
         // Segment 1: 2 m falling at 25 degrees into a ditch; segment 2: 3 m rising at 20.
-        f.edtR1breite.text = "2";
-        f.edtR1Winkel.text = "-25";
+        f.edtR1breite.text = std::string("2");
+        f.edtR1Winkel.text = std::string("-25");
         f.spbRandAddClick();
         f.sedRandNr.setValue(2);
-        f.edtR1breite.text = "3";
-        f.edtR1Winkel.text = "20";
-        f.edtR1TexEnde1.text = "1";
+        f.edtR1breite.text = std::string("3");
+        f.edtR1Winkel.text = std::string("20");
+        f.edtR1TexEnde1.text = std::string("1");
         f.sedRandNr.setValue(1);
     });
     view.syncFromModel();

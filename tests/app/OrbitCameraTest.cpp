@@ -146,22 +146,18 @@ TEST_P(CameraFit, ShowsTheWholeSceneAndFillsTheView) {
     cam.setTarget({500, 40, -300});
     cam.setDistance(1e9);
     cam.fit();
-    double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
+    // How far out from the middle each corner lands, as a part of half the view (1: the edge).
+    double outermost = 0;
     for (const Vec3 p : corners(c.bounds)) {
         const auto sp = cam.project(p);
         ASSERT_TRUE(sp.has_value());
-        EXPECT_GE(sp->x, 0);
-        EXPECT_LE(sp->x, c.width);
-        EXPECT_GE(sp->y, 0);
-        EXPECT_LE(sp->y, c.height);
         EXPECT_GT(sp->depth, 0);
         EXPECT_LT(sp->depth, 1);
-        minX = std::min(minX, sp->x), maxX = std::max(maxX, sp->x);
-        minY = std::min(minY, sp->y), maxY = std::max(maxY, sp->y);
+        outermost = std::max({outermost, std::fabs(sp->x - c.width / 2.0) / (c.width / 2.0),
+                              std::fabs(sp->y - c.height / 2.0) / (c.height / 2.0)});
     }
-    // Not just somewhere far away: the scene takes a good part of the narrower direction.
-    EXPECT_GT(std::max((maxX - minX) / c.width, (maxY - minY) / c.height), 0.5);
-    // Centred.
+    // Every corner inside, the outermost one exactly on the margin left for the end arrows.
+    EXPECT_NEAR(outermost, OrbitCamera::kFitFill, 1e-9);
     const auto centre = cam.project(cam.target());
     EXPECT_NEAR(centre->x, c.width / 2.0, 1e-6);
     EXPECT_NEAR(centre->y, c.height / 2.0, 1e-6);
@@ -176,6 +172,27 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{"AlmostLevel", box(-10, 10, -10, 10, -10, 10), 400, 250, 220, 5},
                       FitCase{"FlatBoxNoHeight", box(-1, 1, 0, 0, -1, 1), 300, 300, 45, 35}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(OrbitCamera, FitToPointsComesCloserThanToTheirBox) {
+    // A round crossing: its box has empty corners that a fit to the box would keep in view.
+    std::vector<Vec3> ring;
+    for (int k = 0; k < 72; ++k)
+        ring.push_back({20 * std::cos(k * 5 * kDeg), (k % 2) * 0.5, 20 * std::sin(k * 5 * kDeg)});
+    OrbitCamera cam;
+    cam.setViewport(600, 400);
+    cam.setScene(box(-20, 20, 0, 0.5, -20, 20));
+    cam.reset();
+    const double boxDistance = cam.distance();
+    cam.fit(ring);
+    EXPECT_LT(cam.distance(), boxDistance * 0.9);
+    double outermost = 0;
+    for (const Vec3 p : ring) {
+        const auto sp = cam.project(p);
+        ASSERT_TRUE(sp.has_value());
+        outermost = std::max({outermost, std::fabs(sp->x - 300) / 300, std::fabs(sp->y - 200) / 200});
+    }
+    EXPECT_NEAR(outermost, OrbitCamera::kFitFill, 1e-9);
+}
 
 struct OrbitCase {
     const char *name;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -240,13 +241,16 @@ TEST_F(GlView, WheelZoomsAboutTheCursorAndDoubleClickFits) {
 
     mouse(QEvent::MouseButtonDblClick, {230, 180}, Qt::LeftButton, Qt::LeftButton);
     EXPECT_TRUE(view_->isFitted());
-    const kw::MeshBounds &b = view_->scene().bounds;
-    for (const double x : {b.minX, b.maxX})
-        for (const double z : {b.minZ, b.maxZ}) {
-            const auto p = view_->camera().project({x, 0, z});
-            ASSERT_TRUE(p.has_value());
-            EXPECT_TRUE(QRectF(0, 0, kWidth, kHeight).contains(p->x, p->y)) << x << " " << z;
-        }
+    // Every drawn point in view again, with room left at the edges for the end arrows.
+    double outermost = 0;
+    for (const kw::SceneVertex &sv : view_->scene().surface) {
+        const auto p = view_->camera().project({sv.x, sv.y, sv.z});
+        ASSERT_TRUE(p.has_value());
+        outermost = std::max({outermost, std::abs(p->x - kWidth / 2.0) / (kWidth / 2.0),
+                              std::abs(p->y - kHeight / 2.0) / (kHeight / 2.0)});
+    }
+    EXPECT_LE(outermost, kw::OrbitCamera::kFitFill + 1e-9);
+    EXPECT_GT(outermost, kw::OrbitCamera::kFitFill * 0.9);
 }
 
 // The window: the switch shows the 3D view with what the top view shows.
