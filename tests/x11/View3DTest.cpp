@@ -15,9 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -323,11 +327,27 @@ TEST_F(GlInWindow, SideBySideOnlyWhenWide) {
     EXPECT_TRUE(area().modeButton(PreviewArea::Mode::ThreeD)->isChecked());
 }
 
+// Mesa unloads its DRI driver when the program lets go of OpenGL; LeakSanitizer then no longer
+// sees the memory the driver's globals still hold and reports it as leaked (by a module it cannot
+// name). Keeping the loaded driver in memory leaves that memory reachable, so the leak check at
+// exit stays about the program's own leaks.
+void keepOpenGLDriversLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, std::size_t, void *) -> int {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.ends_with("_dri.so")) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    keepOpenGLDriversLoaded();
+    return status;
 }
