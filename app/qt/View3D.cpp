@@ -123,7 +123,9 @@ QSurfaceFormat View3D::requiredFormat() {
         f.setProfile(QSurfaceFormat::CoreProfile);
     }
     f.setDepthBufferSize(24);
-    f.setSamples(4);
+    // No multisampling: on a software renderer it would cost half again the frame time, and
+    // the flat tones read well without it.
+    f.setSamples(0);
     return f;
 }
 
