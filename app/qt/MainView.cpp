@@ -4,6 +4,7 @@
 #include "app/PreviewModel.h"
 #include "app/WindowPlace.h"
 #include "app/qt/Icons.h"
+#include "app/qt/PreviewArea.h"
 #include "app/qt/PreviewPane.h"
 #include "app/qt/SpinBox.h"
 
@@ -394,6 +395,7 @@ void MainView::buildPreviewAndMemo() {
     preview_ = new PreviewPane(this);
     preview_->setObjectName(QStringLiteral("preview"));
     preview_->setFocusPolicy(Qt::NoFocus);
+    previewArea_ = new PreviewArea(this, preview_);
     placePreview();
 
     memo_ = new QPlainTextEdit(this);
@@ -563,8 +565,8 @@ void MainView::markUnreadableBoxes() {
 
 void MainView::placePreview() {
     const int x = kFormWidth;
-    preview_->setGeometry(x, kPreviewMargin, std::max(width() - x - kPreviewMargin, 0),
-                          kMemoTop - 2 * kPreviewMargin);
+    previewArea_->setGeometry(QRect(x, kPreviewMargin, std::max(width() - x - kPreviewMargin, 0),
+                                    kMemoTop - 2 * kPreviewMargin));
 }
 
 void MainView::placeMemo() {

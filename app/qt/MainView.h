@@ -25,6 +25,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QValidator;
+class PreviewArea;
 class PreviewPane;
 
 namespace kw {
@@ -63,6 +64,8 @@ class MainView : public QWidget {
     // debounced, every keystroke in a box; it never writes a file, a memo line or the
     // stored minWinkel.
     PreviewPane *preview() const { return preview_; }
+    // Where the preview stands: the switch between the top view and the 3D view.
+    PreviewArea *previewArea() const { return previewArea_; }
 
     // The session is ending: the settings are written. Where the session lets the window
     // ask, it does as on a close request (error box and question when the file cannot be
@@ -137,6 +140,7 @@ class MainView : public QWidget {
     QWidget *segmentGroup_ = nullptr;
     QValidator *latin1_ = nullptr;
     PreviewPane *preview_ = nullptr;
+    PreviewArea *previewArea_ = nullptr;
 };
 
 } // namespace kw

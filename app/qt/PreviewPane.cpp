@@ -70,6 +70,7 @@ void PreviewPane::setResult(kw::PreviewResult result) {
     rebuildGeometry();
     if (fitted_) applyFit();
     update();
+    if (resultListener_) resultListener_(result_);
 }
 
 void PreviewPane::setInputs(const kw::CrossingInputs &in) {

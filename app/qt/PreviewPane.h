@@ -27,6 +27,11 @@ class PreviewPane : public QWidget {
 
     // Shows `result` (a picture, or its message centred in place of any older picture).
     void setResult(kw::PreviewResult result);
+    // Called with every result the pane shows, right after it took it, on the GUI thread
+    // (the 3D view shows the same).
+    void setResultListener(std::function<void(const kw::PreviewResult &)> listener) {
+        resultListener_ = std::move(listener);
+    }
     // Recomputes from `in` at once; drops an update still waiting.
     void setInputs(const kw::CrossingInputs &in);
     // Live updates while typing: (re)starts the quiet time; when it ends without another
@@ -131,4 +136,5 @@ class PreviewPane : public QWidget {
     QTimer debounce_;
     QDeadlineTimer due_;
     std::function<kw::CrossingInputs()> snapshot_;
+    std::function<void(const kw::PreviewResult &)> resultListener_;
 };

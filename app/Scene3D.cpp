@@ -1,0 +1,143 @@
+#include "app/Scene3D.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kw {
+namespace {
+
+// Part of the brightness that every surface gets; the rest comes from the light.
+constexpr double kAmbient = 0.45;
+constexpr double kDiffuse = 0.55;
+
+SceneColour mix(SceneColour a, SceneColour b, double t) {
+    const auto f = static_cast<float>(t);
+    return {a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f};
+}
+
+SceneColour lit(SceneColour c, double shade) {
+    const auto s = static_cast<float>(shade);
+    return {std::min(c.r * s, 1.0f), std::min(c.g * s, 1.0f), std::min(c.b * s, 1.0f)};
+}
+
+// The verge's height range, over the vertices of its rows.
+struct HeightRange {
+    double low = 0, span = 0;
+    double at(double y) const { return span > 1e-9 ? (y - low) / span : 0.5; }
+};
+
+HeightRange vergeHeights(const PreviewResult &r) {
+    double low = 0, high = 0;
+    bool first = true;
+    for (std::size_t i = 0; i < r.mesh.vertices.size(); ++i) {
+        if (r.vertexRow[i] < 0) continue;
+        const double y = r.mesh.vertices[i].y;
+        low = first ? y : std::min(low, y);
+        high = first ? y : std::max(high, y);
+        first = false;
+    }
+    return {low, high - low};
+}
+
+Vec3 scaled(const MeshVertex &v, double heightScale) {
+    return {v.x, v.y * heightScale, v.z};
+}
+
+// The unit normal of a triangle, turned to the sky; zero for a triangle without area.
+Vec3 skyNormal(Vec3 a, Vec3 b, Vec3 c) {
+    const Vec3 n = cross(b - a, c - a);
+    const double len = length(n);
+    if (!(len > 1e-12)) return {};
+    return n * ((n.y < 0 ? -1 : 1) / len);
+}
+
+void appendTriangle(std::vector<SceneVertex> &out, const Vec3 (&p)[3], const SceneColour (&c)[3]) {
+    for (int k = 0; k < 3; ++k)
+        out.push_back({static_cast<float>(p[k].x), static_cast<float>(p[k].y), static_cast<float>(p[k].z),
+                       c[k].r, c[k].g, c[k].b});
+}
+
+void addSurface(Scene3D &s, const PreviewResult &r, double heightScale, const ScenePalette &palette) {
+    const auto &verts = r.mesh.vertices;
+    const auto &tris = r.mesh.triangles;
+    const HeightRange heights = vergeHeights(r);
+    std::vector<SceneVertex> warnings;
+    s.surface.reserve(3 * tris.size());
+    for (std::size_t t = 0; t < tris.size(); ++t) {
+        const MeshVertex *v[3];
+        Vec3 p[3];
+        for (int k = 0; k < 3; ++k) {
+            v[k] = &verts[static_cast<std::size_t>(tris[t][static_cast<std::size_t>(k)])];
+            p[k] = scaled(*v[k], heightScale);
+        }
+        const Vec3 n = skyNormal(p[0], p[1], p[2]);
+        if (n.x == 0 && n.y == 0 && n.z == 0) continue;
+        if (r.triangleFacesDown[t]) {
+            appendTriangle(warnings, p, {palette.warning, palette.warning, palette.warning});
+            continue;
+        }
+        const double shade = sceneShade(n);
+        SceneColour c[3];
+        for (int k = 0; k < 3; ++k)
+            c[k] = lit(r.triangleIsVerge[t] ? mix(palette.vergeLow, palette.vergeHigh, heights.at(v[k]->y))
+                                            : palette.road,
+                       shade);
+        appendTriangle(s.surface, p, c);
+    }
+    s.firstWarningVertex = s.surface.size();
+    s.surface.insert(s.surface.end(), warnings.begin(), warnings.end());
+}
+
+void addRowLines(Scene3D &s, const PreviewResult &r, double heightScale) {
+    const auto &verts = r.mesh.vertices;
+    auto put = [&](int i) {
+        const Vec3 p = scaled(verts[static_cast<std::size_t>(i)], heightScale);
+        s.rowLines.insert(s.rowLines.end(),
+                          {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+    };
+    for (const VergePart &part : r.mesh.verge)
+        for (int row = 0; row <= part.segments; ++row)
+            for (int j = 0; j + 1 < part.rowLength; ++j) {
+                put(part.rowStart(row) + j);
+                put(part.rowStart(row) + j + 1);
+            }
+}
+
+void addArrows(Scene3D &s, const PreviewResult &r, double heightScale) {
+    for (std::size_t i = 0; i < r.ends.size(); ++i) {
+        const PreviewBranchEnd &e = r.ends[i];
+        const double y = i < r.mesh.ends.size() ? r.mesh.ends[i].ty * heightScale : 0;
+        s.arrows.push_back({e.branch, {e.x, y, e.z}, normalized(Vec3{e.dirX, 0, e.dirZ})});
+    }
+}
+
+} // namespace
+
+Vec3 sceneLightDirection() {
+    const double c = std::sqrt(0.5);
+    // North-west is (-x, -z); 45 degrees up.
+    return normalized(Vec3{-c * c, c, -c * c});
+}
+
+double sceneShade(Vec3 n) {
+    const Vec3 light = sceneLightDirection();
+    double facing = dot(n, light);
+    // The side seen from above; of a wall, the side towards the light.
+    if (n.y < 0 || (n.y == 0 && facing < 0)) facing = -facing;
+    const double level = kAmbient + kDiffuse * light.y;
+    return (kAmbient + kDiffuse * std::max(0.0, facing)) / level;
+}
+
+Scene3D buildScene(const PreviewResult &r, double heightScale, const ScenePalette &palette) {
+    Scene3D s;
+    if (!r.hasPicture) return s;
+    addSurface(s, r, heightScale, palette);
+    addRowLines(s, r, heightScale);
+    addArrows(s, r, heightScale);
+    s.bounds = r.bounds;
+    s.bounds.minY = std::min(0.0, r.bounds.minY * heightScale);
+    s.bounds.maxY = std::max(0.0, r.bounds.maxY * heightScale);
+    return s;
+}
+
+} // namespace kw

@@ -1,0 +1,77 @@
+// The preview's place in the window: a row of switches ("Draufsicht", "3D", "Nebeneinander",
+// and for the 3D view the height exaggeration) above the top view, the 3D view, or both side
+// by side where the place is wide enough. The widgets are children of the host window; this
+// object only creates and places them. The 3D view is created the first time it is asked
+// for, after a check that OpenGL works on this display; where it does not, the 3D switch
+// says so and the top view stays. The 3D view shows every result the top view shows.
+#pragma once
+
+#include <QObject>
+#include <QRect>
+#include <QString>
+
+#include <array>
+
+class QAbstractButton;
+class QButtonGroup;
+class QLabel;
+class QWidget;
+class PreviewPane;
+class View3D;
+
+namespace kw {
+struct PreviewResult;
+}
+
+class PreviewArea : public QObject {
+  public:
+    enum class Mode { Top, ThreeD, SideBySide };
+    // Side by side only from this width on, so that neither view gets too narrow to read.
+    static constexpr int kSideBySideMinWidth = 760;
+    static constexpr int kSwitchHeight = 24;
+    static constexpr int kGap = 6;
+
+    // Places `topView` (a child of `host`) and adds the switches beside it.
+    PreviewArea(QWidget *host, PreviewPane *topView);
+
+    void setGeometry(const QRect &r);
+    QRect geometry() const { return rect_; }
+
+    // Shows the views of `mode`. Side by side falls back to the 3D view alone where the
+    // place is too narrow; the 3D view falls back to the top view where OpenGL is missing.
+    void setMode(Mode mode);
+    Mode mode() const { return mode_; }
+    bool sideBySideFits() const { return rect_.width() >= kSideBySideMinWidth; }
+
+    PreviewPane *topView() const { return top_; }
+    View3D *view3D() const { return view3d_; } // null until the 3D view was first shown
+    QWidget *switchBar() const { return bar_; }
+    QAbstractButton *modeButton(Mode mode) const { return modeButtons_[static_cast<std::size_t>(mode)]; }
+    // The height exaggeration switches, in the order of kw::kHeightScales.
+    QAbstractButton *heightButton(std::size_t i) const { return heightButtons_[i]; }
+
+    // Why there is no 3D view (German), or empty while it can be shown.
+    QString unavailable() const { return unavailable_; }
+
+  private:
+    void buildSwitches(QWidget *host);
+    bool ensureView3D();
+    void markUnavailable(const QString &why);
+    void showResult(const kw::PreviewResult &result);
+    void applyHeightScale(std::size_t i);
+    void place();
+    void updateSwitches();
+
+    QWidget *host_;
+    PreviewPane *top_;
+    View3D *view3d_ = nullptr;
+    QWidget *bar_ = nullptr;
+    QButtonGroup *modeGroup_ = nullptr;
+    std::array<QAbstractButton *, 3> modeButtons_{};
+    QLabel *heightLabel_ = nullptr;
+    std::array<QAbstractButton *, 3> heightButtons_{};
+    QRect rect_;
+    Mode mode_ = Mode::Top;
+    bool view3dStale_ = true; // results arrived while the 3D view was hidden
+    QString unavailable_;
+};

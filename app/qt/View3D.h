@@ -1,0 +1,122 @@
+// The 3D view of the crossing: draws the PreviewResult the top view shows as a lit surface
+// with OpenGL (3.3 core, or OpenGL ES 3.0), with an orbiting camera. Left button turns,
+// right or middle button moves, the wheel zooms about the point under the cursor, a double
+// click fits the crossing into the view. The camera maths and the scene come from
+// app/OrbitCamera.h and app/Scene3D.h; this class only uploads, draws and forwards input.
+#pragma once
+
+#include "app/OrbitCamera.h"
+#include "app/PreviewModel.h"
+#include "app/Scene3D.h"
+
+#include <QOpenGLBuffer>
+#include <QOpenGLFunctions>
+#include <QOpenGLShaderProgram>
+#include <QOpenGLVertexArrayObject>
+#include <QOpenGLWidget>
+#include <QPointF>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPainter;
+
+class View3D : public QOpenGLWidget, protected QOpenGLFunctions {
+  public:
+    explicit View3D(QWidget *parent = nullptr);
+    ~View3D() override;
+
+    // The context the view asks for.
+    static QSurfaceFormat requiredFormat();
+    // Why no view can be drawn here (German, for the user), or empty when a context of the
+    // required kind can be made. Creates and drops a context of its own; call it before
+    // creating a View3D, which cannot tell the failure of its own context in time.
+    static QString openGLProblem();
+
+    // Shows `result` (a picture, or its message). Keeps the camera unless it is fitted.
+    void setResult(const kw::PreviewResult &result);
+    const kw::PreviewResult &result() const { return result_; }
+
+    // Heights drawn times `scale` (one of kw::kHeightScales).
+    void setHeightScale(double scale);
+    double heightScale() const { return heightScale_; }
+
+    // Whole crossing in view from the current direction; it stays fitted across new results
+    // and resizes until the user turns, moves or zooms.
+    void fitToView();
+    // Back to the first view: from the south-east, fitted.
+    void resetView();
+    bool isFitted() const { return fitted_; }
+    kw::OrbitCamera &camera() { return camera_; }
+    const kw::Scene3D &scene() const { return scene_; }
+
+    // German text when the view cannot draw (its context is missing or too old, a shader
+    // did not build); empty while it draws. The listener hears it once, after
+    // initialisation, from the event loop.
+    QString failure() const { return failure_; }
+    void setFailureListener(std::function<void(const QString &)> listener) {
+        failureListener_ = std::move(listener);
+    }
+
+    // Draws one frame into the view's framebuffer now and waits until OpenGL has finished it
+    // (uploading a new scene first). For measuring; painting otherwise runs through update().
+    void drawNow();
+
+    QSize sizeHint() const override { return {500, 450}; }
+    QSize minimumSizeHint() const override { return {160, 120}; }
+
+  protected:
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+  private:
+    enum class Drag { None, Orbit, Pan };
+
+    void fail(const QString &why);
+    bool buildPrograms();
+    void rebuildScene();
+    void fitCamera();
+    void upload();
+    void releaseGL();
+    void drawScene();
+    void paintOverlay(QPainter &p) const;
+    void paintArrows(QPainter &p) const;
+    void paintNotes(QPainter &p) const;
+    void paintMessage(QPainter &p, const QString &text) const;
+    // The point under the widget position: the nearest drawn triangle, else the ground, else
+    // the point at the target's depth.
+    kw::Vec3 pointUnder(QPointF pos) const;
+
+    kw::PreviewResult result_;
+    kw::Scene3D scene_;
+    std::vector<kw::Vec3> fitPoints_; // the mesh's vertices as drawn
+    double heightScale_ = 1;
+    QString notesText_;
+
+    kw::OrbitCamera camera_;
+    bool fitted_ = true;
+    Drag drag_ = Drag::None;
+    QPointF dragLast_;
+
+    bool glReady_ = false;
+    bool uploadPending_ = false;
+    QString failure_;
+    std::function<void(const QString &)> failureListener_;
+    std::unique_ptr<QOpenGLShaderProgram> surfaceProgram_;
+    std::unique_ptr<QOpenGLShaderProgram> lineProgram_;
+    QOpenGLBuffer surfaceBuffer_{QOpenGLBuffer::VertexBuffer};
+    QOpenGLBuffer lineBuffer_{QOpenGLBuffer::VertexBuffer};
+    QOpenGLVertexArrayObject surfaceVao_;
+    QOpenGLVertexArrayObject lineVao_;
+    int surfaceVertices_ = 0;
+    int warningFirst_ = 0;
+    int lineVertices_ = 0;
+};

@@ -1,0 +1,82 @@
+// knotenwerk-screenshot-3d PATH: shows the window with a four-branch crossing whose verge
+// falls into a ditch and rises again (two sloped segments), switches the preview to the 3D
+// view and saves a picture of the preview's place (switches and 3D view) to PATH. It serves
+// scripts/screenshot.sh for the README; it answers no dialog and writes no settings file.
+#include "app/qt/MainView.h"
+#include "app/qt/PreviewArea.h"
+#include "app/qt/PreviewPane.h"
+#include "app/qt/View3D.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+class SilentPlatform : public kw::Platform {
+  public:
+    std::optional<std::string> openDialog(const kw::FileDialogOptions &) override { return std::nullopt; }
+    std::optional<std::string> saveDialog(const kw::FileDialogOptions &) override { return std::nullopt; }
+    void warningBox(const std::string &text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+    void informationBox(const std::string &) override {}
+    void errorBox(const std::string &message) override { std::fprintf(stderr, "%s\n", message.c_str()); }
+    bool question(const std::string &) override { return true; }
+    void setClipboardText(const std::string &) override {}
+    char decimalSeparator() override { return ','; }
+    std::string currentDirectory() override { return "."; }
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "Aufruf: knotenwerk-screenshot-3d BILD.png\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    SilentPlatform platform;
+    kw::MainView view(platform);
+    kw::TForm1 &f = view.form();
+    // Temporaries, not literals, into the texts: GCC 12 warns falsely (-Wrestrict) on a literal.
+    f.handle([&] {
+        f.cboA4enable.setChecked(true);
+        f.cboA5enable.setChecked(false);
+        for (int j = 2; j <= 4; ++j)
+            f.angleBox(j)->text = std::string("90");
+        for (int j = 1; j <= 4; ++j)
+            f.radiusBox(j)->text = std::string("9");
+        f.edtAWinkelExit();
+        f.cboRenable.setChecked(true);
+        // Segment 1: 2 m falling at 25 degrees into a ditch; segment 2: 3 m rising at 20.
+        f.edtR1breite.text = std::string("2");
+        f.edtR1Winkel.text = std::string("-25");
+        f.spbRandAddClick();
+        f.sedRandNr.setValue(2);
+        f.edtR1breite.text = std::string("3");
+        f.edtR1Winkel.text = std::string("20");
+        f.edtR1TexEnde1.text = std::string("1");
+        f.sedRandNr.setValue(1);
+    });
+    view.syncFromModel();
+    view.move(0, 0);
+    view.resize(1400, 760);
+    view.show();
+    view.preview()->setInputs(f.runInputs());
+    PreviewArea *area = view.previewArea();
+    area->modeButton(PreviewArea::Mode::ThreeD)->click();
+    if (!area->unavailable().isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(area->unavailable()));
+        return 1;
+    }
+    QTimer::singleShot(500, &view, [&] {
+        const QRect r = area->geometry();
+        const bool ok = view.grab(r).save(out, "PNG");
+        if (!ok) std::fprintf(stderr, "Bild konnte nicht gespeichert werden: %s\n", argv[1]);
+        QCoreApplication::exit(ok ? 0 : 1);
+    });
+    return app.exec();
+}
