@@ -4,6 +4,7 @@
 // named, and a session that ends.
 #include "ViewFixture.h"
 #include "app/qt/MainView.h"
+#include "app/qt/PreviewArea.h"
 #include "app/qt/PreviewPane.h"
 #include "app/qt/QtPlatform.h"
 #include "app/qt/Translations.h"
@@ -262,13 +263,18 @@ TEST_F(WindowSize, InputsStayClearOfMemoAndPreviewAtTheSmallestSize) {
     resizeTo({800, 450});
     EXPECT_EQ(view_->size(), kw::MainView::minimumWindowSize());
     const QRect memoRect = memo()->geometry();
-    const QRect previewRect = view_->preview()->geometry();
+    // The preview's place: the top view with its row of view switches above it.
+    const PreviewArea &area = *view_->previewArea();
+    const QRect previewRect = area.geometry();
+    EXPECT_TRUE(previewRect.contains(view_->preview()->geometry()));
+    EXPECT_TRUE(previewRect.contains(area.switchBar()->geometry()));
     EXPECT_EQ(memoRect.bottom(), view_->height() - 1);
-    EXPECT_GT(previewRect.width(), 0);
+    EXPECT_GT(view_->preview()->width(), 0);
     // Every input a user can see, the bottom row of buttons included.
     int checked = 0;
     for (QWidget *w : view_->findChildren<QWidget *>()) {
-        if (w == memo() || memo()->isAncestorOf(w) || w == view_->preview() || !w->isVisible()) continue;
+        const bool partOfPreview = w == view_->preview() || w == area.switchBar();
+        if (w == memo() || memo()->isAncestorOf(w) || partOfPreview || !w->isVisible()) continue;
         if (w->parentWidget() != view_.get()) continue; // its container is checked instead
         const QRect r = w->geometry();
         EXPECT_LE(r.bottom(), memoRect.top() - 1) << w->objectName().toStdString();
