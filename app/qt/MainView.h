@@ -12,6 +12,7 @@
 
 #include "app/MainWindow.h"
 
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -105,6 +106,7 @@ class MainView : public QWidget {
     QWidget *segmentGroup_ = nullptr;
     QValidator *latin1_ = nullptr;
     PreviewPane *preview_ = nullptr;
+    QString closingCaption_; // the closing angle's caption as last copied from the form
 };
 
 } // namespace kw

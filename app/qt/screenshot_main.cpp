@@ -59,6 +59,7 @@ int main(int argc, char **argv) {
     view.move(0, 0);
     view.show();
     view.preview()->setInputs(f.runInputs());
+    view.preview()->waitForIdle();
     QTimer::singleShot(300, &view, [&] {
         const bool ok = view.grab().save(out, "PNG");
         if (!ok) std::fprintf(stderr, "Bild konnte nicht gespeichert werden: %s\n", argv[1]);

@@ -20,10 +20,11 @@ class PreviewInWindow : public QtView {
     PreviewPane &pane() { return *view_->preview(); }
     void type(const kw::Control &c, const QString &text) { replaceText(widget<QLineEdit>(c), text); }
     void check(kw::CheckBox &c) { click(widget(c)); }
-    // Ends the quiet time, so that the waiting update runs.
+    // Ends the quiet time, so that the waiting update runs, and waits for its picture.
     void settle() {
         pane().updateNow();
         EXPECT_FALSE(pane().updatePending());
+        EXPECT_TRUE(pane().waitForIdle());
     }
     QImage picture() { return pane().grab().toImage(); }
     static int countColour(const QImage &img, const QColor &c) {

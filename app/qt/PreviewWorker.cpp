@@ -1,0 +1,102 @@
+#include "app/qt/PreviewWorker.h"
+
+#include <chrono>
+#include <utility>
+
+namespace kw {
+
+PreviewWorker::PreviewWorker(std::function<void()> finished)
+    : finished_(std::move(finished)),
+      computation_([](const CrossingInputs &in, std::stop_token stop) { return makePreview(in, stop); }),
+      thread_([this](std::stop_token stop) { run(stop); }) {}
+
+PreviewWorker::~PreviewWorker() {
+    {
+        const std::lock_guard lock(mutex_);
+        running_.request_stop();
+        waiting_.reset();
+    }
+    thread_.request_stop();
+    thread_.join();
+}
+
+void PreviewWorker::setComputation(PreviewComputation computation) {
+    computation_ = std::move(computation);
+}
+
+void PreviewWorker::request(CrossingInputs in) {
+    {
+        const std::lock_guard lock(mutex_);
+        running_.request_stop();
+        ready_.reset();
+        waiting_ = std::move(in);
+        waitingComputation_ = computation_;
+        ++newest_;
+    }
+    changed_.notify_all();
+}
+
+void PreviewWorker::cancel() {
+    {
+        const std::lock_guard lock(mutex_);
+        running_.request_stop();
+        ready_.reset();
+        waiting_.reset();
+        done_ = ++newest_;
+    }
+    changed_.notify_all();
+}
+
+std::optional<PreviewFrame> PreviewWorker::take() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(ready_, std::nullopt);
+}
+
+bool PreviewWorker::busy() const {
+    const std::lock_guard lock(mutex_);
+    return done_ != newest_;
+}
+
+bool PreviewWorker::waitUntilFinished(int ms) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return done_ == newest_; });
+}
+
+void PreviewWorker::run(const std::stop_token &threadStop) {
+    for (;;) {
+        CrossingInputs in;
+        PreviewComputation compute;
+        std::uint64_t number = 0;
+        std::stop_token stop;
+        {
+            std::unique_lock lock(mutex_);
+            if (!changed_.wait(lock, threadStop, [this] { return waiting_.has_value(); })) return;
+            in = std::move(*waiting_);
+            waiting_.reset();
+            compute = std::move(waitingComputation_);
+            number = newest_;
+            running_ = std::stop_source();
+            stop = running_.get_token();
+        }
+        PreviewFrame frame;
+        frame.result = compute(in, stop);
+        if (!stop.stop_requested()) frame.geometry = buildPreviewGeometry(frame.result, stop);
+        bool handOut = false;
+        {
+            const std::lock_guard lock(mutex_);
+            // A newer request overtook this one while it ran: its picture is never shown.
+            if (number == newest_ && !stop.stop_requested()) {
+                ready_ = std::move(frame);
+                done_ = number;
+                handOut = true;
+            }
+        }
+        if (handOut) {
+            changed_.notify_all();
+            finished_();
+        }
+        // An overtaken frame is freed here, on the worker, not on the owner's thread.
+    }
+}
+
+} // namespace kw
