@@ -106,19 +106,29 @@ void facing(PreviewResult &r) {
 }
 
 // Why the road of a branch can face down: the edge strip reaches past the middle of the
-// road, or a corner next to the branch has a negative angle. Said in the words of the
-// verge's note ("...: der Rand ist breiter als der Eckradius"); empty when neither holds.
+// road, a corner next to the branch has a negative angle or radius, or the road a negative
+// width. Said in the words of the verge's note ("...: der Rand ist breiter als der
+// Eckradius"); empty when none of these holds.
 std::string roadCause(const CrossingModel &model, int branch) {
     const CrossingParameters &p = model.params;
     const CrossingLayout &lay = model.layout;
     const int n = lay.nAbzweige;
     std::string cause;
     auto add = [&cause](const std::string &part) { cause += (cause.empty() ? ": " : "; ") + part; };
+    if (p.Breite < 0) add("die Fahrbahnbreite ist negativ");
     if (p.SubDiv && p.SubBreite > p.Breite / 2) add("der Randstreifen ist breiter als die halbe Fahrbahn");
     const int before = branch == 1 ? n : branch - 1;
-    for (int c : {before, branch})
+    for (int c : {before, branch}) {
+        // Corner c is rounded by the radius entered at branch c+1 (the last by branch 1's).
+        const double radius = p.abzweig[static_cast<std::size_t>(c == n ? 1 : c + 1)].Radius;
         if (lay.winkel[c] < 0) add("der Winkel an " + cornerName(c, n) + " ist negativ");
+        if (radius < 0) add("der Radius an " + cornerName(c, n) + " ist negativ");
+    }
     return cause;
+}
+
+std::string triangles(int count) {
+    return std::to_string(count) + (count == 1 ? " Dreieck" : " Dreiecke");
 }
 
 // German remarks on what the engine will show wrongly.
@@ -127,8 +137,8 @@ void notes(PreviewResult &r, const CrossingModel &model) {
     for (int i = 1; i <= n; ++i)
         if (r.downFacingPerBranch[static_cast<std::size_t>(i)] > 0)
             r.notes.push_back("Fahrbahn an Abzweig " + std::to_string(i) + " zeigt nach unten (" +
-                              std::to_string(r.downFacingPerBranch[static_cast<std::size_t>(i)]) +
-                              " Dreiecke)" + roadCause(model, i));
+                              triangles(r.downFacingPerBranch[static_cast<std::size_t>(i)]) + ")" +
+                              roadCause(model, i));
     for (int c = 1; c <= n; ++c)
         if (r.downFacingPerCorner[static_cast<std::size_t>(c)] > 0)
             r.notes.push_back("Rand an " + cornerName(c, n) +
