@@ -260,12 +260,19 @@ QRectF PreviewPane::textRect(const QString &text, const QFont &font) const {
     return QFontMetricsF(font).boundingRect(text);
 }
 
+// The notes at the top left, wrapped to the pane's width; at most two fifths of the pane in
+// whole lines, so that the picture and the branch numbers keep the rest.
 QRectF PreviewPane::notesRect(double maxBottom) const {
-    const double w = std::max(40.0, width() - 2 * (kEdge + 4) - 8);
-    const QRectF area(kEdge + 4 + 4, kEdge + 3, w, std::max(20.0, maxBottom - kEdge - 3));
-    const QRectF text = QFontMetricsF(font()).boundingRect(
-        area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, frame_.geometry.notesText);
-    return text.intersected(area);
+    const QFontMetricsF fm(font());
+    const double line = fm.lineSpacing();
+    const double top = kEdge + 3;
+    const double room = std::max(line, std::min(maxBottom - top, std::max(line, 0.4 * height())));
+    const QRectF area(kEdge + 8, top, std::max(40.0, width() - 2 * (kEdge + 4) - 8), room);
+    QRectF text =
+        fm.boundingRect(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, frame_.geometry.notesText);
+    if (text.height() > room) text.setHeight(std::floor(room / line) * line);
+    text.setWidth(std::min(text.width(), area.width()));
+    return text;
 }
 
 std::vector<PreviewPane::Label> PreviewPane::labels() const {
@@ -443,7 +450,7 @@ void PreviewPane::paintScaleBar(QPainter &p, const Label &label) const {
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(haloColor(), 2 + 2 * kHalo, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     p.drawPath(lines);
-    p.setPen(QPen(haloColor(), 2 * kHalo, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(haloColor(), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(text);
     p.setPen(QPen(textColor(), 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     p.drawPath(lines);
