@@ -1,6 +1,6 @@
 // The pane computes its pictures on a worker thread: the newest inputs win, the last
 // picture stays with a "berechne …" note meanwhile, and an overtaken picture never shows.
-#include "PreviewGate.h"
+#include "tests/support/PreviewGate.h"
 #include "PreviewTestSupport.h"
 
 #include "app/qt/PreviewPane.h"
@@ -16,6 +16,7 @@
 #include <vector>
 
 using namespace pvtest;
+using kwtest::Gate;
 
 namespace {
 

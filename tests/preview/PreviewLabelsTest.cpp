@@ -1,6 +1,6 @@
 // The texts over the picture (branch numbers, scale bar, notes, busy note, message): inside
 // the pane, apart from each other, and readable on the road as on the background.
-#include "PreviewGate.h"
+#include "tests/support/PreviewGate.h"
 #include "PreviewTestSupport.h"
 
 #include "app/qt/PreviewPane.h"
@@ -14,6 +14,7 @@
 #include <string>
 
 using namespace pvtest;
+using kwtest::Gate;
 using Kind = PreviewPane::Label::Kind;
 
 namespace {

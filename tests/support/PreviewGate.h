@@ -9,7 +9,7 @@
 #include <mutex>
 #include <stop_token>
 
-namespace pvtest {
+namespace kwtest {
 
 class Gate {
   public:
@@ -67,4 +67,4 @@ class Gate {
     int started_ = 0, finished_ = 0, stopsSeen_ = 0;
 };
 
-} // namespace pvtest
+} // namespace kwtest
