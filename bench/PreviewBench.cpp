@@ -1,23 +1,46 @@
-// The live preview on the large crossing: regenerating the picture data, painting it, and
-// both together as one update while typing (the goal is one frame, under 16 ms).
+// The live preview: regenerating the picture data, painting it, and both together as one
+// update, on the large crossing (arc step 1 degree) and the fine one (0.01 degree, about a
+// million vertices). With the fine one, the real window offscreen: the time from a keystroke
+// in a box to the box showing it while such a picture is being computed (the goal is one
+// frame, under 16 ms), and the time from a keystroke to its new picture on screen.
+#include "app/MainWindow.h"
+#include "app/Platform.h"
 #include "app/PreviewModel.h"
+#include "app/qt/MainView.h"
+#include "app/qt/PreviewGeometry.h"
 #include "app/qt/PreviewPane.h"
 #include "tests/support/LargeCrossing.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
 namespace {
 
+using kwtest::fineCrossing;
 using kwtest::largeCrossing;
 
 constexpr int kWidth = 500, kHeight = 450;
 
+kw::CrossingInputs crossing(const benchmark::State &state) {
+    return state.range(0) == 0 ? largeCrossing() : fineCrossing();
+}
+void steps(benchmark::internal::Benchmark *b) {
+    b->ArgName("fine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+}
+
 void BM_PreviewRegenerate(benchmark::State &state) {
-    const kw::CrossingInputs in = largeCrossing();
+    const kw::CrossingInputs in = crossing(state);
     std::size_t triangles = 0;
     for (auto _ : state) {
         kw::PreviewResult r = kw::makePreview(in);
@@ -26,42 +49,196 @@ void BM_PreviewRegenerate(benchmark::State &state) {
     }
     state.counters["triangles"] = static_cast<double>(triangles);
 }
-BENCHMARK(BM_PreviewRegenerate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewRegenerate)->Apply(steps);
+
+void BM_PreviewGeometry(benchmark::State &state) {
+    // Turning a finished result into the pane's polygons (on the worker, once per result).
+    const kw::PreviewResult r = kw::makePreview(crossing(state));
+    for (auto _ : state) {
+        kw::PreviewGeometry g = kw::buildPreviewGeometry(r);
+        benchmark::DoNotOptimize(g);
+    }
+}
+BENCHMARK(BM_PreviewGeometry)->Apply(steps);
 
 void BM_PreviewSetResult(benchmark::State &state) {
-    // Turning a finished result into the pane's paths (once per result).
+    // A result shown at once: its polygons built on the calling thread.
     PreviewPane pane;
     pane.resize(kWidth, kHeight);
-    const kw::PreviewResult r = kw::makePreview(largeCrossing());
+    const kw::PreviewResult r = kw::makePreview(crossing(state));
     for (auto _ : state)
         pane.setResult(r);
 }
-BENCHMARK(BM_PreviewSetResult)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewSetResult)->Apply(steps);
 
 void BM_PreviewPaint(benchmark::State &state) {
     PreviewPane pane;
     pane.resize(kWidth, kHeight);
-    pane.setInputs(largeCrossing());
+    pane.setInputs(crossing(state));
+    pane.waitForIdle();
     QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         pane.render(&image);
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_PreviewPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewPaint)->Apply(steps);
 
 void BM_PreviewUpdateAndPaint(benchmark::State &state) {
+    // One whole update: computed on the worker, shown, painted.
     PreviewPane pane;
     pane.resize(kWidth, kHeight);
-    const kw::CrossingInputs in = largeCrossing();
+    const kw::CrossingInputs in = crossing(state);
     QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         pane.setInputs(in);
+        pane.waitForIdle();
         pane.render(&image);
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_PreviewUpdateAndPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewUpdateAndPaint)->Apply(steps);
+
+// --- the window ---------------------------------------------------------------------------
+
+// Nothing is asked and nothing is shown.
+class SilentPlatform : public kw::Platform {
+  public:
+    std::optional<std::string> openDialog(const kw::FileDialogOptions &) override { return std::nullopt; }
+    std::optional<std::string> saveDialog(const kw::FileDialogOptions &) override { return std::nullopt; }
+    void warningBox(const std::string &) override {}
+    void informationBox(const std::string &) override {}
+    void errorBox(const std::string &message) override { std::fprintf(stderr, "%s\n", message.c_str()); }
+    bool question(const std::string &) override { return false; }
+    void setClipboardText(const std::string &) override {}
+    char decimalSeparator() override { return '.'; }
+    std::string currentDirectory() override { return "."; }
+};
+
+// Counts the paint events of one widget.
+class PaintCounter : public QObject {
+  public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// The window offscreen in an empty folder, its inputs set to the fine crossing: six
+// branches of 60 degrees, radii 10, subdivision, twelve verge segments, step 0.01 degree.
+struct FineWindow {
+    QTemporaryDir folder;
+    QString oldFolder = QDir::currentPath();
+    SilentPlatform platform;
+    std::unique_ptr<kw::MainView> view;
+
+    FineWindow() {
+        QDir::setCurrent(folder.path());
+        view = std::make_unique<kw::MainView>(platform);
+        kw::TForm1 &f = view->form();
+        const kw::CrossingInputs fine = fineCrossing();
+        f.handle([&] {
+            f.cboA4enable.setChecked(true);
+            f.cboA5enable.setChecked(true);
+            f.cboA6enable.setChecked(true);
+            for (int j = 2; j <= 6; ++j)
+                f.angleBox(j)->text = fine.Winkel[static_cast<std::size_t>(j)];
+            for (int j = 1; j <= 6; ++j)
+                f.radiusBox(j)->text = fine.Radius[static_cast<std::size_t>(j)];
+            f.edtAWinkelExit();
+            f.edtMinPhi.text = fine.minWinkel;
+            f.cboSubDiv.setChecked(true);
+            f.cboRenable.setChecked(true);
+            for (int s = 2; s <= kw::MaxSegments; ++s)
+                f.spbRandAddClick();
+            f.segmente = fine.segmente;
+            f.edtR1breite.text = "0.5";
+            f.edtR1Winkel.text = "-15";
+            f.edtR1TexEnde1.text = "0.0833333333333333";
+        });
+        view->syncFromModel();
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get())) std::fprintf(stderr, "Fenster nicht sichtbar\n");
+    }
+    ~FineWindow() {
+        view.reset();
+        QDir::setCurrent(oldFolder);
+    }
+    PreviewPane &pane() { return *view->preview(); }
+    QLineEdit *box() { return qobject_cast<QLineEdit *>(view->widgetFor(view->form().edtARadius2)); }
+    // Starts computing the window's current inputs, as when the quiet time ends.
+    void startComputing() { pane().setInputs(kw::previewInputs(view->form())); }
+};
+
+using Clock = std::chrono::steady_clock;
+double ms(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// A key typed into a box while the fine picture is computed, until the box has painted it.
+void BM_KeystrokeWhileComputing(benchmark::State &state) {
+    FineWindow w;
+    QLineEdit *box = w.box();
+    box->setFocus();
+    box->setCursorPosition(static_cast<int>(box->text().size()));
+    PaintCounter counter;
+    box->installEventFilter(&counter);
+    w.startComputing();
+    double worst = 0;
+    int typed = 0, whileComputing = 0;
+    for (auto _ : state) {
+        if (!w.pane().computing()) w.startComputing();
+        whileComputing += w.pane().computing() ? 1 : 0;
+        const QString before = box->text();
+        const int paints = counter.paints;
+        // Type a digit, then take it back: the text stays short.
+        const auto key = typed++ % 2 == 0 ? Qt::Key_1 : Qt::Key_Backspace;
+        const auto t0 = Clock::now();
+        QTest::keyClick(box, key);
+        while (box->text() == before || counter.paints == paints)
+            QCoreApplication::processEvents();
+        const double t = ms(t0, Clock::now());
+        state.SetIterationTime(t / 1000);
+        worst = std::max(worst, t);
+    }
+    state.counters["worst_ms"] = worst;
+    state.counters["while_computing"] = whileComputing;
+    w.pane().waitForIdle();
+}
+BENCHMARK(BM_KeystrokeWhileComputing)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
+
+// A key typed into a box until the pane has painted the fine picture of the new inputs,
+// after the quiet time of PreviewPane::kDebounceMs.
+void BM_KeystrokeToNewPicture(benchmark::State &state) {
+    FineWindow w;
+    QLineEdit *box = w.box();
+    box->setFocus();
+    box->setCursorPosition(static_cast<int>(box->text().size()));
+    PaintCounter counter;
+    w.pane().installEventFilter(&counter);
+    // The paint that counts comes after the picture is taken in.
+    int shown = 0, typed = 0, paintsWhenShown = 0;
+    w.pane().onShown = [&](const kw::PreviewResult &) {
+        ++shown;
+        paintsWhenShown = counter.paints;
+    };
+    w.startComputing();
+    w.pane().waitForIdle();
+    std::size_t triangles = 0;
+    for (auto _ : state) {
+        const int before = shown;
+        const auto key = typed++ % 2 == 0 ? Qt::Key_1 : Qt::Key_Backspace;
+        const auto t0 = Clock::now();
+        QTest::keyClick(box, key);
+        while (shown == before || counter.paints == paintsWhenShown)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.SetIterationTime(ms(t0, Clock::now()) / 1000);
+        triangles = w.pane().result().mesh.triangles.size();
+    }
+    state.counters["triangles"] = static_cast<double>(triangles);
+}
+BENCHMARK(BM_KeystrokeToNewPicture)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
