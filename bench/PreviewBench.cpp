@@ -184,14 +184,17 @@ void BM_KeystrokeWhileComputing(benchmark::State &state) {
     box->setCursorPosition(static_cast<int>(box->text().size()));
     PaintCounter counter;
     box->installEventFilter(&counter);
+    // Keys during which a finished picture was taken in and painted count apart.
+    int shown = 0;
+    w.pane().onShown = [&shown](const kw::PreviewResult &) { ++shown; };
     w.startComputing();
-    double worst = 0;
-    int typed = 0, whileComputing = 0;
+    double worst = 0, worstWithPicture = 0;
+    int typed = 0, whileComputing = 0, overFrame = 0;
     for (auto _ : state) {
         if (!w.pane().computing()) w.startComputing();
         whileComputing += w.pane().computing() ? 1 : 0;
         const QString before = box->text();
-        const int paints = counter.paints;
+        const int paints = counter.paints, shownBefore = shown;
         // Type a digit, then take it back: the text stays short.
         const auto key = typed++ % 2 == 0 ? Qt::Key_1 : Qt::Key_Backspace;
         const auto t0 = Clock::now();
@@ -200,9 +203,14 @@ void BM_KeystrokeWhileComputing(benchmark::State &state) {
             QCoreApplication::processEvents();
         const double t = ms(t0, Clock::now());
         state.SetIterationTime(t / 1000);
-        worst = std::max(worst, t);
+        (shown == shownBefore ? worst : worstWithPicture) =
+            std::max(shown == shownBefore ? worst : worstWithPicture, t);
+        overFrame += t > 16 ? 1 : 0;
     }
     state.counters["worst_ms"] = worst;
+    state.counters["worst_with_picture_ms"] = worstWithPicture;
+    state.counters["over_16ms"] = overFrame;
+    state.counters["pictures"] = shown;
     state.counters["while_computing"] = whileComputing;
     w.pane().waitForIdle();
 }

@@ -92,7 +92,7 @@ void PreviewPane::setResult(kw::PreviewResult result) {
 }
 
 void PreviewPane::show(kw::PreviewFrame frame) {
-    frame_ = std::move(frame);
+    worker_->dispose(std::exchange(frame_, std::move(frame)));
     computing_ = worker_->busy();
     if (fitted_) applyFit();
     update();

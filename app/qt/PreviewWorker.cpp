@@ -20,6 +20,12 @@ PreviewWorker::~PreviewWorker() {
     thread_.join();
 }
 
+// Under mutex_: a finished frame nobody took is freed on the worker like any other.
+void PreviewWorker::dropReady() {
+    if (ready_) discarded_.push_back(std::move(*ready_));
+    ready_.reset();
+}
+
 void PreviewWorker::setComputation(PreviewComputation computation) {
     computation_ = std::move(computation);
 }
@@ -28,7 +34,7 @@ void PreviewWorker::request(CrossingInputs in) {
     {
         const std::lock_guard lock(mutex_);
         running_.request_stop();
-        ready_.reset();
+        dropReady();
         waiting_ = std::move(in);
         waitingComputation_ = computation_;
         ++newest_;
@@ -40,7 +46,7 @@ void PreviewWorker::cancel() {
     {
         const std::lock_guard lock(mutex_);
         running_.request_stop();
-        ready_.reset();
+        dropReady();
         waiting_.reset();
         done_ = ++newest_;
     }
@@ -62,24 +68,40 @@ bool PreviewWorker::waitUntilFinished(int ms) const {
     return changed_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return done_ == newest_; });
 }
 
+void PreviewWorker::dispose(PreviewFrame old) {
+    {
+        const std::lock_guard lock(mutex_);
+        discarded_.push_back(std::move(old));
+    }
+    changed_.notify_all();
+}
+
 void PreviewWorker::run(const std::stop_token &threadStop) {
     for (;;) {
-        CrossingInputs in;
+        std::optional<CrossingInputs> in;
         PreviewComputation compute;
         std::uint64_t number = 0;
         std::stop_token stop;
+        std::vector<PreviewFrame> discarded;
         {
             std::unique_lock lock(mutex_);
-            if (!changed_.wait(lock, threadStop, [this] { return waiting_.has_value(); })) return;
-            in = std::move(*waiting_);
-            waiting_.reset();
-            compute = std::move(waitingComputation_);
-            number = newest_;
-            running_ = std::stop_source();
-            stop = running_.get_token();
+            if (!changed_.wait(lock, threadStop,
+                               [this] { return waiting_.has_value() || !discarded_.empty(); }))
+                return;
+            discarded.swap(discarded_);
+            if (waiting_) {
+                in = std::move(waiting_);
+                waiting_.reset();
+                compute = std::move(waitingComputation_);
+                number = newest_;
+                running_ = std::stop_source();
+                stop = running_.get_token();
+            }
         }
+        discarded.clear(); // freed outside the lock, before the next picture needs the memory
+        if (!in) continue;
         PreviewFrame frame;
-        frame.result = compute(in, stop);
+        frame.result = compute(*in, stop);
         if (!stop.stop_requested()) frame.geometry = buildPreviewGeometry(frame.result, stop);
         bool handOut = false;
         {

@@ -16,6 +16,7 @@
 #include <optional>
 #include <stop_token>
 #include <thread>
+#include <vector>
 
 namespace kw {
 
@@ -48,9 +49,13 @@ class PreviewWorker {
     bool busy() const;
     // Waits up to `ms` milliseconds until the newest request is finished; false on timeout.
     bool waitUntilFinished(int ms) const;
+    // Frees `old` on the worker: a fine picture's million vertices take longer to free than
+    // one frame of the window lasts.
+    void dispose(PreviewFrame old);
 
   private:
     void run(const std::stop_token &threadStop);
+    void dropReady();
 
     const std::function<void()> finished_;
     PreviewComputation computation_; // the owner's thread only
@@ -63,6 +68,7 @@ class PreviewWorker {
     PreviewComputation waitingComputation_;
     std::stop_source running_;
     std::optional<PreviewFrame> ready_;
+    std::vector<PreviewFrame> discarded_;
     std::uint64_t newest_ = 0;
     std::uint64_t done_ = 0;
 
