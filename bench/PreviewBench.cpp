@@ -176,8 +176,10 @@ double ms(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-// A key typed into a box while the fine picture is computed, until the box has painted it.
+// A key typed into a box while the fine picture is computed, until the box has painted it;
+// with computing:0 the same keys with nothing computed, as the machine's own reference.
 void BM_KeystrokeWhileComputing(benchmark::State &state) {
+    const bool computing = state.range(0) != 0;
     FineWindow w;
     QLineEdit *box = w.box();
     box->setFocus();
@@ -187,11 +189,11 @@ void BM_KeystrokeWhileComputing(benchmark::State &state) {
     // Keys during which a finished picture was taken in and painted count apart.
     int shown = 0;
     w.pane().onShown = [&shown](const kw::PreviewResult &) { ++shown; };
-    w.startComputing();
+    if (computing) w.startComputing();
     double worst = 0, worstWithPicture = 0;
     int typed = 0, whileComputing = 0, overFrame = 0;
     for (auto _ : state) {
-        if (!w.pane().computing()) w.startComputing();
+        if (computing && !w.pane().computing()) w.startComputing();
         whileComputing += w.pane().computing() ? 1 : 0;
         const QString before = box->text();
         const int paints = counter.paints, shownBefore = shown;
@@ -214,7 +216,13 @@ void BM_KeystrokeWhileComputing(benchmark::State &state) {
     state.counters["while_computing"] = whileComputing;
     w.pane().waitForIdle();
 }
-BENCHMARK(BM_KeystrokeWhileComputing)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeWhileComputing)
+    ->ArgName("computing")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
 
 // A key typed into a box until the pane has painted the fine picture of the new inputs,
 // after the quiet time of PreviewPane::kDebounceMs.

@@ -3,6 +3,13 @@
 #include <chrono>
 #include <utility>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace kw {
 
 PreviewWorker::PreviewWorker(std::function<void()> finished)
@@ -76,7 +83,24 @@ void PreviewWorker::dispose(PreviewFrame old) {
     changed_.notify_all();
 }
 
+namespace {
+
+// The worker yields to the window's thread where both want the processor: a key typed while
+// a picture is computed does not wait for a time slice of the computation. Where the
+// priority cannot be lowered, the worker runs as it is.
+void lowerPriority() {
+#ifdef _WIN32
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+#else
+    // Linux keeps a nice value per thread.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+#endif
+}
+
+} // namespace
+
 void PreviewWorker::run(const std::stop_token &threadStop) {
+    lowerPriority();
     for (;;) {
         std::optional<CrossingInputs> in;
         PreviewComputation compute;
