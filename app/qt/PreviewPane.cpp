@@ -321,6 +321,7 @@ std::vector<PreviewPane::Label> PreviewPane::labels() const {
         if (r.bottom() <= above) out.push_back({Label::Kind::Notes, frame_.geometry.notesText, r});
     }
     std::vector<QRectF> taken;
+    taken.reserve(out.size());
     for (const Label &l : out)
         taken.push_back(l.rect);
     const std::vector<QRectF> branches = branchLabelRects(taken);
@@ -395,12 +396,11 @@ void PreviewPane::paintLabel(QPainter &p, const Label &label) const {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 255, 255, 225));
         p.drawRect(label.rect);
-        p.setPen(label.kind == Label::Kind::Notes ? noteColor() : textColor());
-        const QRectF text = label.rect.adjusted(4, 3, -4, -3);
-        p.drawText(label.kind == Label::Kind::Notes ? text : label.rect,
-                   (label.kind == Label::Kind::Notes ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignCenter) |
-                       Qt::TextWordWrap,
-                   label.text);
+        const bool notes = label.kind == Label::Kind::Notes;
+        p.setPen(notes ? noteColor() : textColor());
+        const Qt::Alignment align = notes ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignCenter;
+        p.drawText(notes ? label.rect.adjusted(4, 3, -4, -3) : label.rect,
+                   static_cast<int>(align | Qt::TextWordWrap), label.text);
         p.restore();
         return;
     }

@@ -13,9 +13,10 @@
 namespace kw {
 
 PreviewWorker::PreviewWorker(std::function<void()> finished)
-    : finished_(std::move(finished)),
-      computation_([](const CrossingInputs &in, std::stop_token stop) { return makePreview(in, stop); }),
-      thread_([this](std::stop_token stop) { run(stop); }) {}
+    : finished_(std::move(finished)), computation_([](const CrossingInputs &in, const std::stop_token &stop) {
+          return makePreview(in, stop);
+      }),
+      thread_([this](const std::stop_token &stop) { run(stop); }) {}
 
 PreviewWorker::~PreviewWorker() {
     {
