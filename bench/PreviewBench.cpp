@@ -13,17 +13,21 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -119,8 +123,12 @@ class SilentPlatform : public kw::Platform {
 class PaintCounter : public QObject {
   public:
     int paints = 0;
+    std::function<void()> painted; // after each paint event reached the filter
     bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Paint) ++paints;
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            if (painted) painted();
+        }
         return false;
     }
 };
@@ -178,6 +186,10 @@ double ms(Clock::time_point a, Clock::time_point b) {
 
 // A key typed into a box while the fine picture is computed, until the box has painted it;
 // with computing:0 the same keys with nothing computed, as the machine's own reference.
+// Keys come 20 ms apart with a pause of 200 ms after every tenth, so that the quiet time
+// ends now and then and new pictures start and arrive while typing goes on. Between keys
+// the window's thread does not run: what arrived meanwhile (a finished picture, the quiet
+// time's end) is handled before the key, within its measured time.
 void BM_KeystrokeWhileComputing(benchmark::State &state) {
     const bool computing = state.range(0) != 0;
     FineWindow w;
@@ -208,6 +220,7 @@ void BM_KeystrokeWhileComputing(benchmark::State &state) {
         (shown == shownBefore ? worst : worstWithPicture) =
             std::max(shown == shownBefore ? worst : worstWithPicture, t);
         overFrame += t > 16 ? 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(typed % 10 == 0 ? 200 : 20));
     }
     state.counters["worst_ms"] = worst;
     state.counters["worst_with_picture_ms"] = worstWithPicture;
@@ -221,7 +234,7 @@ BENCHMARK(BM_KeystrokeWhileComputing)
     ->Arg(1)
     ->Arg(0)
     ->UseManualTime()
-    ->Iterations(300)
+    ->Iterations(200)
     ->Unit(benchmark::kMillisecond);
 
 // A key typed into a box until the pane has painted the fine picture of the new inputs,
@@ -233,25 +246,28 @@ void BM_KeystrokeToNewPicture(benchmark::State &state) {
     box->setCursorPosition(static_cast<int>(box->text().size()));
     PaintCounter counter;
     w.pane().installEventFilter(&counter);
-    // The paint that counts comes after the picture is taken in.
-    int shown = 0, typed = 0, paintsWhenShown = 0;
-    w.pane().onShown = [&](const kw::PreviewResult &) {
-        ++shown;
-        paintsWhenShown = counter.paints;
+    // The paint that counts is the first after the picture is taken in. The window's thread
+    // waits in its event loop as it does for a user, leaving the processor to the worker.
+    QEventLoop loop;
+    bool shownNew = false;
+    w.pane().onShown = [&shownNew](const kw::PreviewResult &) { shownNew = true; };
+    counter.painted = [&] {
+        if (shownNew) QTimer::singleShot(0, &loop, [&loop] { loop.quit(); });
     };
     w.startComputing();
     w.pane().waitForIdle();
+    int typed = 0;
     std::size_t triangles = 0;
     for (auto _ : state) {
-        const int before = shown;
+        shownNew = false;
         const auto key = typed++ % 2 == 0 ? Qt::Key_1 : Qt::Key_Backspace;
         const auto t0 = Clock::now();
         QTest::keyClick(box, key);
-        while (shown == before || counter.paints == paintsWhenShown)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        loop.exec();
         state.SetIterationTime(ms(t0, Clock::now()) / 1000);
         triangles = w.pane().result().mesh.triangles.size();
     }
+    counter.painted = nullptr;
     state.counters["triangles"] = static_cast<double>(triangles);
 }
 BENCHMARK(BM_KeystrokeToNewPicture)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

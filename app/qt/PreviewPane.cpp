@@ -93,6 +93,7 @@ void PreviewPane::setResult(kw::PreviewResult result) {
 
 void PreviewPane::show(kw::PreviewFrame frame) {
     worker_->dispose(std::exchange(frame_, std::move(frame)));
+    ++shown_;
     computing_ = worker_->busy();
     if (fitted_) applyFit();
     update();
@@ -166,13 +167,25 @@ void PreviewPane::resizeEvent(QResizeEvent *event) {
     if (fitted_) applyFit();
 }
 
+// The picture under the labels is drawn once per result and view and kept: the labels
+// alone change more often (the busy note comes and goes with every computation), and a
+// fine crossing's picture costs several milliseconds to draw.
 void PreviewPane::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.fillRect(rect(), backgroundColor());
-    if (frame_.result.hasPicture) {
-        paintPicture(p);
-        paintArrows(p);
+    const qreal ratio = devicePixelRatioF();
+    const PictureKey key{shown_, scale_, offset_, size(), ratio};
+    if (!(key == pictureKey_) || picture_.isNull()) {
+        picture_ = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_RGB32);
+        picture_.setDevicePixelRatio(ratio);
+        QPainter p(&picture_);
+        p.fillRect(rect(), backgroundColor());
+        if (frame_.result.hasPicture) {
+            paintPicture(p);
+            paintArrows(p);
+        }
+        pictureKey_ = key;
     }
+    QPainter p(this);
+    p.drawImage(QPointF(0, 0), picture_);
     for (const Label &label : labels())
         paintLabel(p, label);
 }

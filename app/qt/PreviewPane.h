@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QDeadlineTimer>
+#include <QImage>
 #include <QPointF>
 #include <QPolygonF>
 #include <QRectF>
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -149,7 +151,20 @@ class PreviewPane : public QWidget {
     std::vector<QRectF> branchLabelRects(const std::vector<QRectF> &taken) const;
 
     kw::PreviewFrame frame_;
+    std::uint64_t shown_ = 0; // frames shown so far
     std::function<void(const kw::PreviewResult &)> resultListener_;
+
+    // The picture without labels as last drawn, and what it was drawn for.
+    struct PictureKey {
+        std::uint64_t shown = 0;
+        double scale = 0;
+        QPointF offset;
+        QSize size;
+        qreal ratio = 0;
+        bool operator==(const PictureKey &) const = default;
+    };
+    QImage picture_;
+    PictureKey pictureKey_;
 
     // View: widget = ground * scale_ + offset_.
     double scale_ = 1;
