@@ -76,12 +76,16 @@ void BM_PreviewSetResult(benchmark::State &state) {
 BENCHMARK(BM_PreviewSetResult)->Apply(steps);
 
 void BM_PreviewPaint(benchmark::State &state) {
+    // The picture drawn afresh: the pane's height changes by a pixel each time, so that the
+    // picture it keeps between paints never serves.
     PreviewPane pane;
     pane.resize(kWidth, kHeight);
     pane.setInputs(crossing(state));
     pane.waitForIdle();
     QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    int i = 0;
     for (auto _ : state) {
+        pane.resize(kWidth, kHeight - (i++ % 2));
         pane.render(&image);
         benchmark::DoNotOptimize(image.constBits());
     }

@@ -46,6 +46,15 @@ bool anyFacesDown(const PreviewResult &r, std::size_t from, std::size_t count) {
     return false;
 }
 
+// Each polyline is thinned to the finest tolerance, and each coarser level from the one
+// before it: the errors add up to less than the coarsest tolerance and a tenth more.
+std::vector<QPolygonF> thinned(const QPolygonF &points) {
+    std::vector<QPolygonF> out;
+    for (double tolerance : kPreviewTolerances)
+        out.push_back(simplifiedPolyline(out.empty() ? points : out.back(), tolerance));
+    return out;
+}
+
 class Builder {
   public:
     Builder(const PreviewResult &r, PreviewGeometry &g)
@@ -58,8 +67,11 @@ class Builder {
             outline.append({p.x, p.z});
         for (const auto &p : r_.subdivisionLine)
             subdivision.append({p.x, p.z});
-        g_.outline = simplifiedPolyline(outline, kPreviewPolygonTolerance);
-        g_.subdivisionLine = simplifiedPolyline(subdivision, kPreviewPolygonTolerance);
+        const std::vector<QPolygonF> outlines = thinned(outline), subdivisions = thinned(subdivision);
+        for (std::size_t l = 0; l < g_.levels.size(); ++l) {
+            g_.levels[l].outline = outlines[l];
+            g_.levels[l].subdivisionLine = subdivisions[l];
+        }
         for (const auto &n : r_.notes) {
             if (!g_.notesText.isEmpty()) g_.notesText += QLatin1Char('\n');
             g_.notesText += QString::fromStdString(n);
@@ -71,8 +83,9 @@ class Builder {
     void road() {
         const auto nRoadTri =
             static_cast<std::size_t>(std::count(r_.triangleIsVerge.begin(), r_.triangleIsVerge.end(), 0));
-        if (g_.outline.size() < 3 || anyFacesDown(r_, 0, nRoadTri)) return;
-        g_.road.polygons.push_back(g_.outline);
+        if (g_.levels.front().outline.size() < 3 || anyFacesDown(r_, 0, nRoadTri)) return;
+        for (PreviewPolygons &level : g_.levels)
+            level.road.push_back(level.outline);
         for (std::size_t t = 0; t < done_.size(); ++t)
             if (!r_.triangleIsVerge[t]) done_[t] = true;
     }
@@ -84,13 +97,15 @@ class Builder {
             const auto from = static_cast<std::size_t>(b.firstTriangle);
             const auto count = static_cast<std::size_t>(b.triangleCount);
             if (b.rowLength < 2 || anyFacesDown(r_, from, count)) continue;
-            QPolygonF band = simplifiedPolyline(row(b.innerRow, b.rowLength), kPreviewPolygonTolerance);
-            const QPolygonF outer =
-                simplifiedPolyline(row(b.outerRow, b.rowLength), kPreviewPolygonTolerance);
-            for (qsizetype j = outer.size() - 1; j >= 0; --j)
-                band.append(outer[j]);
-            g_.verge[shading.shadeOf(vertex(b.innerRow).y, vertex(b.outerRow).y)].polygons.push_back(
-                std::move(band));
+            const std::vector<QPolygonF> inner = thinned(row(b.innerRow, b.rowLength));
+            const std::vector<QPolygonF> outer = thinned(row(b.outerRow, b.rowLength));
+            const std::size_t shade = shading.shadeOf(vertex(b.innerRow).y, vertex(b.outerRow).y);
+            for (std::size_t l = 0; l < g_.levels.size(); ++l) {
+                QPolygonF band = inner[l];
+                for (qsizetype j = outer[l].size() - 1; j >= 0; --j)
+                    band.append(outer[l][j]);
+                g_.levels[l].verge[shade].push_back(std::move(band));
+            }
             for (std::size_t t = from; t < from + count; ++t)
                 done_[t] = true;
         }
@@ -103,12 +118,12 @@ class Builder {
             if (done_[t]) continue;
             const auto &a = vertex(tris[t][0]), &b = vertex(tris[t][1]), &c = vertex(tris[t][2]);
             if (r_.triangleFacesDown[t]) {
-                addTriangle(g_.down.triangles, a, b, c);
+                addTriangle(g_.downTriangles, a, b, c);
             } else if (!r_.triangleIsVerge[t]) {
-                addTriangle(g_.road.triangles, a, b, c);
+                addTriangle(g_.roadTriangles, a, b, c);
             } else {
                 const double yLow = std::min({a.y, b.y, c.y}), yHigh = std::max({a.y, b.y, c.y});
-                addTriangle(g_.verge[shading.shadeOf(yLow, yHigh)].triangles, a, b, c);
+                addTriangle(g_.vergeTriangles[shading.shadeOf(yLow, yHigh)], a, b, c);
             }
         }
     }
@@ -168,10 +183,24 @@ QPolygonF simplifiedPolyline(const QPolygonF &points, double tolerance) {
     return out;
 }
 
+const PreviewPolygons *PreviewGeometry::levelFor(double pixelsPerMetre) const {
+    if (levels.empty()) return nullptr;
+    const PreviewPolygons *best = &levels.front();
+    for (const PreviewPolygons &level : levels)
+        if (level.tolerance * pixelsPerMetre <= 0.1) best = &level;
+    return best;
+}
+
 PreviewGeometry buildPreviewGeometry(const PreviewResult &r, const std::stop_token &stop) {
     PreviewGeometry g;
-    g.verge.assign(PreviewGeometry::kVergeShades, PreviewFillGroup());
+    g.vergeTriangles.assign(PreviewGeometry::kVergeShades, QPolygonF());
     if (!r.hasPicture) return g;
+    for (double tolerance : kPreviewTolerances) {
+        PreviewPolygons level;
+        level.tolerance = tolerance;
+        level.verge.assign(PreviewGeometry::kVergeShades, {});
+        g.levels.push_back(std::move(level));
+    }
     Builder build(r, g);
     build.linesAndNotes();
     if (stop.stop_requested()) return g;

@@ -14,30 +14,39 @@
 
 namespace kw {
 
-// Areas of one colour: whole polygons where the triangles they stand for all face up (the
-// road inside its outline, a verge band between two rows), single triangles elsewhere. Few
-// large polygons paint far faster than thousands of triangles.
-struct PreviewFillGroup {
-    std::vector<QPolygonF> polygons; // winding rule
-    QPolygonF triangles;             // three points each
-    bool isEmpty() const { return polygons.empty() && triangles.isEmpty(); }
+// The polygons of a picture thinned to one tolerance (metres): whole polygons where the
+// triangles they stand for all face up (the road inside its outline, a verge band between
+// two rows). Few large polygons paint far faster than thousands of triangles.
+struct PreviewPolygons {
+    double tolerance = 0;
+    std::vector<QPolygonF> road;               // winding rule
+    std::vector<std::vector<QPolygonF>> verge; // by shade, low to high
+    QPolygonF outline;
+    QPolygonF subdivisionLine;
 };
 
 struct PreviewGeometry {
     static constexpr int kVergeShades = 8;
 
-    PreviewFillGroup road;
-    std::vector<PreviewFillGroup> verge; // kVergeShades groups by height, low to high
-    PreviewFillGroup down;               // down-facing triangles
-    QPolygonF outline;
-    QPolygonF subdivisionLine;
+    // The polygons at each of kPreviewTolerances, finest first.
+    std::vector<PreviewPolygons> levels;
+    // Triangles outside those polygons (three points each): road and verge where a part
+    // folds, and the down-facing ones.
+    QPolygonF roadTriangles;
+    std::vector<QPolygonF> vergeTriangles; // by shade
+    QPolygonF downTriangles;
     QString notesText; // the result's notes, one a line
+
+    // The coarsest polygons whose tolerance stays below a tenth of a pixel at `pixelsPerMetre`
+    // (the finest when none does); none without a picture.
+    const PreviewPolygons *levelFor(double pixelsPerMetre) const;
 };
 
-// Points of the polygons that lie closer than this (metres) to the line through their
-// neighbours are left out: a crossing divided in hundredths of a degree keeps the shape to a
-// tenth of a millimetre with a few percent of its points. Coarser steps lose no point.
-inline constexpr double kPreviewPolygonTolerance = 1e-4;
+// Points of the polygons that lie closer than the tolerance (metres) to the line through
+// their neighbours are left out. The finest keeps the shape to a tenth of a millimetre:
+// every point at ordinary arc steps, a few percent of them at hundredths of a degree; the
+// coarser ones serve the views where a pixel spans centimetres.
+inline constexpr double kPreviewTolerances[] = {1e-4, 1e-3, 1e-2};
 
 // The polygons of `r` (empty geometry when it has no picture). Stops early, with whatever it
 // has built, once `stop` is requested.

@@ -174,7 +174,8 @@ void PreviewPane::paintEvent(QPaintEvent *) {
     const qreal ratio = devicePixelRatioF();
     const PictureKey key{shown_, scale_, offset_, size(), ratio};
     if (!(key == pictureKey_) || picture_.isNull()) {
-        picture_ = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_RGB32);
+        const QSize pixels = (QSizeF(size()) * ratio).toSize();
+        if (picture_.size() != pixels) picture_ = QImage(pixels, QImage::Format_RGB32);
         picture_.setDevicePixelRatio(ratio);
         QPainter p(&picture_);
         p.fillRect(rect(), backgroundColor());
@@ -192,39 +193,43 @@ void PreviewPane::paintEvent(QPaintEvent *) {
 
 void PreviewPane::paintPicture(QPainter &p) const {
     const kw::PreviewGeometry &g = frame_.geometry;
+    const kw::PreviewPolygons *level = g.levelFor(scale_);
+    if (!level) return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setTransform(QTransform(scale_, 0, 0, scale_, offset_.x(), offset_.y()));
     p.setPen(Qt::NoPen);
-    paintGroup(p, g.road, roadColor());
-    for (int s = 0; s < kw::PreviewGeometry::kVergeShades; ++s)
-        paintGroup(p, g.verge[static_cast<std::size_t>(s)],
-                   mix(vergeLowColor(), vergeHighColor(), (s + 0.5) / kw::PreviewGeometry::kVergeShades));
+    paintFill(p, level->road, g.roadTriangles, roadColor());
+    for (std::size_t s = 0; s < kw::PreviewGeometry::kVergeShades; ++s)
+        paintFill(p, level->verge[s], g.vergeTriangles[s],
+                  mix(vergeLowColor(), vergeHighColor(), (s + 0.5) / kw::PreviewGeometry::kVergeShades));
     // Last, so that a fold shows even where it lies over the road or other bands.
-    paintGroup(p, g.down, warningColor());
+    paintFill(p, {}, g.downTriangles, warningColor());
     p.setBrush(Qt::NoBrush);
-    if (!g.subdivisionLine.isEmpty()) {
+    if (!level->subdivisionLine.isEmpty()) {
         QPen pen(subdivisionColor(), 1.0, Qt::DashLine);
         pen.setCosmetic(true);
         p.setPen(pen);
-        p.drawPolygon(g.subdivisionLine);
+        p.drawPolygon(level->subdivisionLine);
     }
-    if (!g.outline.isEmpty()) {
+    if (!level->outline.isEmpty()) {
         QPen pen(outlineColor(), 1.5);
         pen.setCosmetic(true);
         p.setPen(pen);
-        p.drawPolygon(g.outline);
+        p.drawPolygon(level->outline);
     }
     p.restore();
 }
 
-void PreviewPane::paintGroup(QPainter &p, const kw::PreviewFillGroup &group, const QColor &colour) const {
-    if (group.isEmpty()) return;
+// Areas of one colour: whole polygons (winding rule) and single triangles.
+void PreviewPane::paintFill(QPainter &p, const std::vector<QPolygonF> &polygons, const QPolygonF &triangles,
+                            const QColor &colour) const {
+    if (polygons.empty() && triangles.isEmpty()) return;
     p.setBrush(colour);
-    for (const QPolygonF &poly : group.polygons)
+    for (const QPolygonF &poly : polygons)
         p.drawPolygon(poly, Qt::WindingFill);
-    const QPointF *tri = group.triangles.constData();
-    for (qsizetype i = 0; i + 2 < group.triangles.size(); i += 3)
+    const QPointF *tri = triangles.constData();
+    for (qsizetype i = 0; i + 2 < triangles.size(); i += 3)
         p.drawConvexPolygon(tri + i, 3);
 }
 

@@ -136,7 +136,8 @@ class PreviewPane : public QWidget {
     void paintLabel(QPainter &p, const Label &label) const;
     void paintBranchLabel(QPainter &p, const Label &label) const;
     void paintScaleBar(QPainter &p, const Label &label) const;
-    void paintGroup(QPainter &p, const kw::PreviewFillGroup &group, const QColor &colour) const;
+    void paintFill(QPainter &p, const std::vector<QPolygonF> &polygons, const QPolygonF &triangles,
+                   const QColor &colour) const;
 
     // The scale bar's length in metres and pixels under the current view.
     struct ScaleBar {
