@@ -202,7 +202,8 @@ void PreviewPane::paintPicture(QPainter &p) const {
     paintFill(p, level->road, g.roadTriangles, roadColor());
     for (std::size_t s = 0; s < kw::PreviewGeometry::kVergeShades; ++s)
         paintFill(p, level->verge[s], g.vergeTriangles[s],
-                  mix(vergeLowColor(), vergeHighColor(), (s + 0.5) / kw::PreviewGeometry::kVergeShades));
+                  mix(vergeLowColor(), vergeHighColor(),
+                      (static_cast<double>(s) + 0.5) / kw::PreviewGeometry::kVergeShades));
     // Last, so that a fold shows even where it lies over the road or other bands.
     paintFill(p, {}, g.downTriangles, warningColor());
     p.setBrush(Qt::NoBrush);
