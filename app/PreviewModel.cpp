@@ -6,6 +6,7 @@
 
 #include "base/Errors.h"
 #include "crossing/GenerationRun.h"
+#include "crossing/MeshBuilder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,18 +107,48 @@ void facing(PreviewResult &r) {
         }
 }
 
+// Why the road of a branch can face down: the edge strip reaches past the middle of the
+// road, a corner next to the branch has a negative angle or radius, or the road a negative
+// width. Said in the words of the verge's note ("...: der Rand ist breiter als der
+// Eckradius"); empty when none of these holds.
+std::string roadCause(const CrossingModel &model, int branch) {
+    const CrossingParameters &p = model.params;
+    const CrossingLayout &lay = model.layout;
+    const int n = lay.nAbzweige;
+    std::string cause;
+    auto add = [&cause](const std::string &part) { cause += (cause.empty() ? ": " : "; ") + part; };
+    if (p.Breite < 0) add("die Fahrbahnbreite ist negativ");
+    if (p.SubDiv && p.SubBreite > p.Breite / 2) add("der Randstreifen ist breiter als die halbe Fahrbahn");
+    const int before = branch == 1 ? n : branch - 1;
+    for (int c : {before, branch}) {
+        // Corner c is rounded by the radius entered at branch c+1 (the last by branch 1's).
+        const double radius = p.abzweig[static_cast<std::size_t>(c == n ? 1 : c + 1)].Radius;
+        if (lay.winkel[c] < 0) add("der Winkel an " + cornerName(c, n) + " ist negativ");
+        if (radius < 0) add("der Radius an " + cornerName(c, n) + " ist negativ");
+    }
+    return cause;
+}
+
+std::string triangles(int count) {
+    return std::to_string(count) + (count == 1 ? " Dreieck" : " Dreiecke");
+}
+
 // German remarks on what the engine will show wrongly.
-void notes(PreviewResult &r) {
+void notes(PreviewResult &r, const CrossingModel &model) {
     const int n = r.nAbzweige;
     for (int i = 1; i <= n; ++i)
         if (r.downFacingPerBranch[static_cast<std::size_t>(i)] > 0)
             r.notes.push_back("Fahrbahn an Abzweig " + std::to_string(i) + " zeigt nach unten (" +
-                              std::to_string(r.downFacingPerBranch[static_cast<std::size_t>(i)]) +
-                              " Dreiecke)");
+                              triangles(r.downFacingPerBranch[static_cast<std::size_t>(i)]) + ")" +
+                              roadCause(model, i));
     for (int c = 1; c <= n; ++c)
         if (r.downFacingPerCorner[static_cast<std::size_t>(c)] > 0)
             r.notes.push_back("Rand an " + cornerName(c, n) +
                               " klappt über den Bogen: der Rand ist breiter als der Eckradius");
+    // A segment of width 0 adds a row on top of the one before it: triangles without area.
+    for (int s = 1; s <= r.nSegments; ++s)
+        if (model.params.segmente[static_cast<std::size_t>(s)].Breite == 0)
+            r.notes.push_back("Randsegment " + std::to_string(s) + " hat die Breite 0");
     const auto &vs = r.mesh.vertices;
     const bool texOutside = std::any_of(vs.begin(), vs.end(), [](const MeshVertex &v) {
         return std::fabs(v.u) > kPreviewTexLimit || std::fabs(v.v) > kPreviewTexLimit;
@@ -138,15 +169,19 @@ void arrows(PreviewResult &r, double pi) {
     }
 }
 
-void derive(PreviewResult &r, const CrossingModel &model) {
+// The drawing data, step by step; false when `stop` ended it early.
+bool derive(PreviewResult &r, const CrossingModel &model, const std::stop_token &stop) {
     r.nAbzweige = model.layout.nAbzweige;
     r.nSegments = model.params.RandEnabled ? model.params.nSegments : 0;
+    r.closingAngle = model.layout.winkel[model.layout.nAbzweige];
     r.bounds = r.mesh.bounds;
     outlines(r);
     vergeRows(r);
+    if (stop.stop_requested()) return false;
     facing(r);
-    notes(r);
+    notes(r, model);
     arrows(r, model.layout.pi);
+    return !stop.stop_requested();
 }
 
 // A text that cannot be read is named with its box; any other fault says the inputs cannot
@@ -160,16 +195,25 @@ std::string inputErrorMessage(const CrossingInputs &in, std::string_view what) {
 
 } // namespace
 
-PreviewResult makePreview(const CrossingInputs &in) {
+PreviewResult makePreview(const CrossingInputs &in, const std::stop_token &stop) {
     try {
+        // The steps of buildCrossingModel, with a look at `stop` before the costly mesh.
         CrossingModel model;
-        if (!buildCrossingModel(in, model))
-            return messageOnly(std::string(kMsgAngleSum) +
-                               ": die Winkel zwischen den Abzweigen ergeben zusammen mehr als 350°");
+        RunLog log;
+        if (readAndLayout(in, log, model.params, model.layout) == LayoutEnd::AngleSumTooLarge) {
+            PreviewResult r =
+                messageOnly(std::string(kMsgAngleSum) +
+                            ": die Winkel zwischen den Abzweigen ergeben zusammen mehr als 350°");
+            r.closingAngle = model.layout.winkel[model.layout.nAbzweige];
+            return r;
+        }
+        if (stop.stop_requested()) return {};
+        model.mesh = buildMesh(model.params, model.layout);
+        if (stop.stop_requested()) return {};
         PreviewResult r;
         r.hasPicture = true;
         r.mesh = std::move(model.mesh);
-        derive(r, model);
+        if (!derive(r, model, stop)) return {};
         return r;
     } catch (const Error &e) {
         return messageOnly(inputErrorMessage(in, e.what()));

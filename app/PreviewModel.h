@@ -7,6 +7,8 @@
 #include "mesh/Mesh.h"
 
 #include <cstdint>
+#include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -36,7 +38,7 @@ struct PreviewVergeBand {
 };
 
 struct PreviewResult {
-    // false: no picture, `message` says why; all other members are empty.
+    // false: no picture, `message` says why; all other members are empty but closingAngle.
     bool hasPicture = false;
     std::string message;
 
@@ -67,6 +69,10 @@ struct PreviewResult {
 
     std::vector<PreviewBranchEnd> ends; // branch order
 
+    // The closing angle (degrees, between the last branch and branch 1) the picture was laid
+    // out with; also known when the angle sum is too large for a picture.
+    std::optional<double> closingAngle;
+
     // The verge, band by band in triangle order (corner by corner, segment by segment).
     std::vector<PreviewVergeBand> vergeBands;
 
@@ -77,8 +83,10 @@ struct PreviewResult {
 inline constexpr double kPreviewTexLimit = 32.0;
 
 // Computes the picture for `in`. Never throws: unreadable numbers (named with their box),
-// arithmetic faults and a too large angle sum come back as a message.
-PreviewResult makePreview(const CrossingInputs &in);
+// arithmetic faults and a too large angle sum come back as a message. Once `stop` is
+// requested it returns at its next step with an empty result (no picture, no message), which
+// nobody is meant to show.
+PreviewResult makePreview(const CrossingInputs &in, const std::stop_token &stop = {});
 
 class TForm1;
 // The inputs a run would read from `form` now, except that the verge segment shown in the

@@ -7,6 +7,7 @@
 #include "app/qt/PreviewArea.h"
 #include "app/qt/PreviewPane.h"
 #include "app/qt/SpinBox.h"
+#include "base/Numbers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,6 +42,8 @@ constexpr int kMemoHeight = 65;    // at the window's first and smallest height
 constexpr int kPreviewMargin = 8;  // around the preview, above the memo
 constexpr int kMemoTop = kInputsBottom + kPreviewMargin;
 constexpr int kDefaultHeight = kMemoTop + kMemoHeight;
+// How long the window waits for its first picture before it shows without one.
+constexpr int kFirstPictureMs = 2000;
 constexpr int kEditHeight = 24; // boxes, value labels and static texts
 constexpr int kCheckHeight = 22;
 constexpr int kHeadingHeight = 18;
@@ -204,9 +207,11 @@ MainView::MainView(Platform &platform, QWidget *parent) : QWidget(parent), form_
     });
     forward([this] { form_.FormCreate(); });
     keepOnScreen();
-    // The first picture is there when the window first shows; later ones follow the input.
+    // The first picture is there when the window first shows, unless it takes long; later
+    // ones follow the input.
     try {
         preview_->setInputs(previewInputs(form_));
+        preview_->waitForIdle(kFirstPictureMs);
     } catch (const std::exception &) {
         schedulePreview();
     }
@@ -269,8 +274,8 @@ void MainView::buildVerges() {
 
     segmentGroup_ = container(form_.gborRTex, this, {8, 192, 196, 150}, true);
     buildSpinBox(segmentGroup_, {8, 24, 56, kEditHeight});
-    // Their hint texts never pop up (the window shows no hints); a screen reader may still
-    // name the two picture-only buttons by them.
+    // The two picture-only buttons say what they do in a tooltip, and a screen reader names
+    // them by the same words.
     const std::vector<FormRow> segments = {
         push(
             form_.spbRandAdd, icons::plus, [this] { form_.spbRandAddClick(); }, {70, 24, 24, 24},
@@ -396,6 +401,13 @@ void MainView::buildPreviewAndMemo() {
     preview_->setObjectName(QStringLiteral("preview"));
     preview_->setFocusPolicy(Qt::NoFocus);
     previewArea_ = new PreviewArea(this, preview_);
+    // While an angle is typed, the closing angle shows the value of the picture on screen,
+    // so that the two never disagree; leaving the box sets the same value through the form.
+    preview_->onShown = [this](const PreviewResult &r) {
+        if (!r.closingAngle) return;
+        auto *closing = static_cast<QLabel *>(widgetFor(form_.lblAWinkel1));
+        closing->setText(qs(FormatGeneral(*r.closingAngle, form_.runInputs().decimalSeparator)));
+    };
     placePreview();
 
     memo_ = new QPlainTextEdit(this);
@@ -432,7 +444,10 @@ QWidget *MainView::place(QWidget *parent, const FormRow &row) {
         break;
     case FormRow::Kind::Button:
         w = button(*static_cast<Button *>(row.control), parent, row.icon(), row.action, row.geometry);
-        if (!row.accessibleName.isEmpty()) w->setAccessibleName(row.accessibleName);
+        if (!row.accessibleName.isEmpty()) {
+            w->setAccessibleName(row.accessibleName);
+            w->setToolTip(row.accessibleName);
+        }
         break;
     }
     if (row.pointSize != 0) w->setFont(sansFont(row.pointSize));
@@ -714,6 +729,12 @@ void MainView::syncFromModel() {
     }
     for (auto &[l, ql] : labels_) {
         const QString caption = qs(l->caption);
+        // The closing angle may show the picture's newer value; the form's caption replaces
+        // it only when the caption itself changes.
+        if (l == &form_.lblAWinkel1) {
+            if (caption == closingCaption_) continue;
+            closingCaption_ = caption;
+        }
         if (ql->text() != caption) ql->setText(caption);
     }
     for (auto &[b, ab] : buttons_) {

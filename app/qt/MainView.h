@@ -12,6 +12,7 @@
 
 #include "app/MainWindow.h"
 
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -141,6 +142,7 @@ class MainView : public QWidget {
     QValidator *latin1_ = nullptr;
     PreviewPane *preview_ = nullptr;
     PreviewArea *previewArea_ = nullptr;
+    QString closingCaption_; // the closing angle's caption as last copied from the form
 };
 
 } // namespace kw

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 #include <QResizeEvent>
 #include <QTransform>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <utility>
 
 namespace {
@@ -19,18 +21,18 @@ namespace {
 constexpr double kFitMargin = 52;
 constexpr double kArrowLength = 28;
 constexpr double kLabelRadius = 9;
+// A branch number's disc with its light ring.
+constexpr double kBadgeRadius = kLabelRadius + 2;
+// Labels keep this distance from the pane's edge and from each other.
+constexpr double kEdge = 3;
+constexpr double kGap = 2;
+// The light outline around the scale bar and its text.
+constexpr double kHalo = 2.5;
 
 QColor mix(const QColor &a, const QColor &b, double t) {
     return QColor::fromRgbF(static_cast<float>(a.redF() + (b.redF() - a.redF()) * t),
                             static_cast<float>(a.greenF() + (b.greenF() - a.greenF()) * t),
                             static_cast<float>(a.blueF() + (b.blueF() - a.blueF()) * t));
-}
-
-// Appends the triangle; ones without area add nothing visible and are left out.
-void addTriangle(QPolygonF &triangles, const kw::MeshVertex &a, const kw::MeshVertex &b,
-                 const kw::MeshVertex &c) {
-    if (kw::facingFromAbove(a, b, c) == kw::Facing::Flat) return;
-    triangles << QPointF(a.x, a.z) << QPointF(b.x, b.z) << QPointF(c.x, c.z);
 }
 
 // A round scale length (1, 2 or 5 times a power of ten) with a decimal comma.
@@ -45,9 +47,25 @@ QString germanNumber(double x) {
 
 PreviewPane::PreviewPane(QWidget *parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setToolTip(QStringLiteral("Draufsicht der Kreuzung\n"
+                              "Mausrad: vergrößern und verkleinern\n"
+                              "Ziehen mit der Maus: verschieben\n"
+                              "Doppelklick: ganze Kreuzung einpassen"));
+    frame_.geometry = kw::buildPreviewGeometry(frame_.result);
     debounce_.setSingleShot(true);
     debounce_.setInterval(kDebounceMs);
     QObject::connect(&debounce_, &QTimer::timeout, this, [this] { runScheduled(); });
+    // The worker only posts: the frame is taken and shown here, on the GUI thread. A post
+    // still queued when the pane goes is dropped with the pane.
+    worker_ = std::make_unique<kw::PreviewWorker>([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { takeFinished(); }, Qt::QueuedConnection);
+    });
+}
+
+PreviewPane::~PreviewPane() {
+    // The worker goes first, while everything it may post to still exists.
+    worker_.reset();
 }
 
 void PreviewPane::runScheduled() {
@@ -66,17 +84,46 @@ void PreviewPane::runScheduled() {
 }
 
 void PreviewPane::setResult(kw::PreviewResult result) {
-    result_ = std::move(result);
-    rebuildGeometry();
+    worker_->cancel();
+    kw::PreviewFrame frame;
+    frame.geometry = kw::buildPreviewGeometry(result);
+    frame.result = std::move(result);
+    show(std::move(frame));
+}
+
+void PreviewPane::show(kw::PreviewFrame frame) {
+    worker_->dispose(std::exchange(frame_, std::move(frame)));
+    ++shown_;
+    computing_ = worker_->busy();
     if (fitted_) applyFit();
     update();
-    if (resultListener_) resultListener_(result_);
+    if (resultListener_) resultListener_(frame_.result);
+    if (onShown) onShown(frame_.result);
+}
+
+void PreviewPane::takeFinished() {
+    if (auto frame = worker_->take()) show(std::move(*frame));
 }
 
 void PreviewPane::setInputs(const kw::CrossingInputs &in) {
     debounce_.stop();
     snapshot_ = nullptr;
-    setResult(kw::makePreview(in));
+    worker_->request(in);
+    if (!computing_) {
+        computing_ = true;
+        update();
+    }
+}
+
+bool PreviewPane::waitForIdle(int ms) {
+    if (!computing_) return true;
+    if (!worker_->waitUntilFinished(ms)) return false;
+    takeFinished();
+    return !computing_;
+}
+
+void PreviewPane::setComputation(kw::PreviewComputation computation) {
+    worker_->setComputation(std::move(computation));
 }
 
 void PreviewPane::scheduleInputs(std::function<kw::CrossingInputs()> snapshot) {
@@ -101,127 +148,14 @@ QPointF PreviewPane::toWidget(double x, double z) const {
     return {x * scale_ + offset_.x(), z * scale_ + offset_.y()};
 }
 
-// The verge's height range: every band gets one of kVergeShades shades by its height.
-struct PreviewPane::VergeShading {
-    double low = 0;
-    double span = 0;
-    // Rows are level, so the middle between the two rows a triangle joins gives the same
-    // shade to every triangle of a band.
-    std::size_t shadeOf(double yInner, double yOuter) const {
-        if (span <= 1e-9) return kVergeShades / 2;
-        const double h = ((yInner + yOuter) / 2 - low) / span;
-        return static_cast<std::size_t>(std::clamp(static_cast<int>(h * kVergeShades), 0, kVergeShades - 1));
-    }
-};
-
-void PreviewPane::rebuildGeometry() {
-    clearGeometry();
-    if (!result_.hasPicture) return;
-    takeLinesAndNotes();
-    const VergeShading shading = vergeShading();
-    std::vector<bool> done(result_.mesh.triangles.size(), false);
-    fillRoad(done);
-    fillVergeBands(shading, done);
-    fillRemainingTriangles(shading, done);
-}
-
-void PreviewPane::clearGeometry() {
-    road_ = FillGroup();
-    down_ = FillGroup();
-    verge_.assign(kVergeShades, FillGroup());
-    outline_.clear();
-    subdivisionLine_.clear();
-    notesText_.clear();
-}
-
-void PreviewPane::takeLinesAndNotes() {
-    for (const auto &p : result_.outline)
-        outline_.append({p.x, p.z});
-    for (const auto &p : result_.subdivisionLine)
-        subdivisionLine_.append({p.x, p.z});
-    for (const auto &n : result_.notes) {
-        if (!notesText_.isEmpty()) notesText_ += QLatin1Char('\n');
-        notesText_ += QString::fromStdString(n);
-    }
-}
-
-PreviewPane::VergeShading PreviewPane::vergeShading() const {
-    const auto &verts = result_.mesh.vertices;
-    double lowY = 0, highY = 0;
-    bool first = true;
-    for (std::size_t i = 0; i < verts.size(); ++i) {
-        if (result_.vertexRow[i] < 0) continue;
-        lowY = first ? verts[i].y : std::min(lowY, verts[i].y);
-        highY = first ? verts[i].y : std::max(highY, verts[i].y);
-        first = false;
-    }
-    return {lowY, highY - lowY};
-}
-
-bool PreviewPane::anyFacesDown(std::size_t from, std::size_t count) const {
-    for (std::size_t t = from; t < from + count; ++t)
-        if (result_.triangleFacesDown[t]) return true;
-    return false;
-}
-
-// When every road triangle faces up, the fan and the edge strips fill exactly the area
-// inside the outline.
-void PreviewPane::fillRoad(std::vector<bool> &done) {
-    const auto nRoadTri = static_cast<std::size_t>(
-        std::count(result_.triangleIsVerge.begin(), result_.triangleIsVerge.end(), 0));
-    if (outline_.size() < 3 || anyFacesDown(0, nRoadTri)) return;
-    road_.polygons.push_back(outline_);
-    for (std::size_t t = 0; t < done.size(); ++t)
-        if (!result_.triangleIsVerge[t]) done[t] = true;
-}
-
-// Verge bands that do not fold: one polygon along the inner row and back along the outer.
-void PreviewPane::fillVergeBands(const VergeShading &shading, std::vector<bool> &done) {
-    const auto &verts = result_.mesh.vertices;
-    auto vertex = [&](int i) -> const kw::MeshVertex & { return verts[static_cast<std::size_t>(i)]; };
-    for (const auto &b : result_.vergeBands) {
-        const auto from = static_cast<std::size_t>(b.firstTriangle);
-        const auto count = static_cast<std::size_t>(b.triangleCount);
-        if (b.rowLength < 2 || anyFacesDown(from, count)) continue;
-        QPolygonF band;
-        band.reserve(2 * b.rowLength);
-        for (int j = 0; j < b.rowLength; ++j)
-            band.append({vertex(b.innerRow + j).x, vertex(b.innerRow + j).z});
-        for (int j = b.rowLength - 1; j >= 0; --j)
-            band.append({vertex(b.outerRow + j).x, vertex(b.outerRow + j).z});
-        verge_[shading.shadeOf(vertex(b.innerRow).y, vertex(b.outerRow).y)].polygons.push_back(
-            std::move(band));
-        for (std::size_t t = from; t < from + count; ++t)
-            done[t] = true;
-    }
-}
-
-// Everything else triangle by triangle: down-facing ones in the warning colour.
-void PreviewPane::fillRemainingTriangles(const VergeShading &shading, const std::vector<bool> &done) {
-    const auto &verts = result_.mesh.vertices;
-    const auto &tris = result_.mesh.triangles;
-    auto vertex = [&](int i) -> const kw::MeshVertex & { return verts[static_cast<std::size_t>(i)]; };
-    for (std::size_t t = 0; t < tris.size(); ++t) {
-        if (done[t]) continue;
-        const auto &a = vertex(tris[t][0]), &b = vertex(tris[t][1]), &c = vertex(tris[t][2]);
-        if (result_.triangleFacesDown[t]) {
-            addTriangle(down_.triangles, a, b, c);
-        } else if (!result_.triangleIsVerge[t]) {
-            addTriangle(road_.triangles, a, b, c);
-        } else {
-            const double yLow = std::min({a.y, b.y, c.y}), yHigh = std::max({a.y, b.y, c.y});
-            addTriangle(verge_[shading.shadeOf(yLow, yHigh)].triangles, a, b, c);
-        }
-    }
-}
-
 void PreviewPane::applyFit() {
-    if (!result_.hasPicture) return;
-    const auto &b = result_.bounds;
+    if (!frame_.result.hasPicture) return;
+    const auto &b = frame_.result.bounds;
     const double w = std::max(1, width()), h = std::max(1, height());
     const double margin = std::min({kFitMargin, w / 5, h / 5});
     // The notes stand above the picture, not on it.
-    const double top = notesText_.isEmpty() ? margin : std::min(h / 2, notesRect().bottom() + 3 + margin);
+    const double top =
+        frame_.geometry.notesText.isEmpty() ? margin : std::min(h / 2, notesRect(h).bottom() + 3 + margin);
     const double dx = std::max(b.maxX - b.minX, 1e-6), dz = std::max(b.maxZ - b.minZ, 1e-6);
     scale_ = std::max(1e-9, std::min((w - 2 * margin) / dx, (h - top - margin) / dz));
     offset_ = QPointF(w / 2 - (b.minX + b.maxX) / 2 * scale_,
@@ -233,63 +167,78 @@ void PreviewPane::resizeEvent(QResizeEvent *event) {
     if (fitted_) applyFit();
 }
 
+// The picture under the labels is drawn once per result and view and kept: the labels
+// alone change more often (the busy note comes and goes with every computation), and a
+// fine crossing's picture costs several milliseconds to draw.
 void PreviewPane::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.fillRect(rect(), backgroundColor());
-    if (!result_.hasPicture) {
-        paintMessage(p);
-        return;
+    const qreal ratio = devicePixelRatioF();
+    const PictureKey key{shown_, scale_, offset_, size(), ratio};
+    if (!(key == pictureKey_) || picture_.isNull()) {
+        const QSize pixels = (QSizeF(size()) * ratio).toSize();
+        if (picture_.size() != pixels) picture_ = QImage(pixels, QImage::Format_RGB32);
+        picture_.setDevicePixelRatio(ratio);
+        QPainter p(&picture_);
+        p.fillRect(rect(), backgroundColor());
+        if (frame_.result.hasPicture) {
+            paintPicture(p);
+            paintArrows(p);
+        }
+        pictureKey_ = key;
     }
-    paintPicture(p);
-    paintEnds(p);
-    paintScaleBar(p);
-    paintNotes(p);
+    QPainter p(this);
+    p.drawImage(QPointF(0, 0), picture_);
+    for (const Label &label : labels())
+        paintLabel(p, label);
 }
 
 void PreviewPane::paintPicture(QPainter &p) const {
+    const kw::PreviewGeometry &g = frame_.geometry;
+    const kw::PreviewPolygons *level = g.levelFor(scale_);
+    if (!level) return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setTransform(QTransform(scale_, 0, 0, scale_, offset_.x(), offset_.y()));
     p.setPen(Qt::NoPen);
-    paintGroup(p, road_, roadColor());
-    for (int s = 0; s < kVergeShades; ++s)
-        paintGroup(p, verge_[static_cast<std::size_t>(s)],
-                   mix(vergeLowColor(), vergeHighColor(), (s + 0.5) / kVergeShades));
+    paintFill(p, level->road, g.roadTriangles, roadColor());
+    for (std::size_t s = 0; s < kw::PreviewGeometry::kVergeShades; ++s)
+        paintFill(p, level->verge[s], g.vergeTriangles[s],
+                  mix(vergeLowColor(), vergeHighColor(),
+                      (static_cast<double>(s) + 0.5) / kw::PreviewGeometry::kVergeShades));
     // Last, so that a fold shows even where it lies over the road or other bands.
-    paintGroup(p, down_, warningColor());
+    paintFill(p, {}, g.downTriangles, warningColor());
     p.setBrush(Qt::NoBrush);
-    if (!subdivisionLine_.isEmpty()) {
+    if (!level->subdivisionLine.isEmpty()) {
         QPen pen(subdivisionColor(), 1.0, Qt::DashLine);
         pen.setCosmetic(true);
         p.setPen(pen);
-        p.drawPolygon(subdivisionLine_);
+        p.drawPolygon(level->subdivisionLine);
     }
-    if (!outline_.isEmpty()) {
+    if (!level->outline.isEmpty()) {
         QPen pen(outlineColor(), 1.5);
         pen.setCosmetic(true);
         p.setPen(pen);
-        p.drawPolygon(outline_);
+        p.drawPolygon(level->outline);
     }
     p.restore();
 }
 
-void PreviewPane::paintGroup(QPainter &p, const FillGroup &group, const QColor &colour) const {
-    if (group.isEmpty()) return;
+// Areas of one colour: whole polygons (winding rule) and single triangles.
+void PreviewPane::paintFill(QPainter &p, const std::vector<QPolygonF> &polygons, const QPolygonF &triangles,
+                            const QColor &colour) const {
+    if (polygons.empty() && triangles.isEmpty()) return;
     p.setBrush(colour);
-    for (const QPolygonF &poly : group.polygons)
+    for (const QPolygonF &poly : polygons)
         p.drawPolygon(poly, Qt::WindingFill);
-    const QPointF *tri = group.triangles.constData();
-    for (qsizetype i = 0; i + 2 < group.triangles.size(); i += 3)
+    const QPointF *tri = triangles.constData();
+    for (qsizetype i = 0; i + 2 < triangles.size(); i += 3)
         p.drawConvexPolygon(tri + i, 3);
 }
 
-void PreviewPane::paintEnds(QPainter &p) const {
+// The arrows out of the branch ends; their numbers are labels of their own.
+void PreviewPane::paintArrows(QPainter &p) const {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
-    QFont font = p.font();
-    font.setBold(true);
-    p.setFont(font);
-    for (const auto &e : result_.ends) {
+    for (const auto &e : frame_.result.ends) {
         const QPointF from = toWidget(e.x, e.z);
         const QPointF dir(e.dirX, e.dirZ); // screen y grows with z
         const QPointF tip = from + dir * kArrowLength;
@@ -298,65 +247,235 @@ void PreviewPane::paintEnds(QPainter &p) const {
         p.drawLine(from, tip);
         p.setBrush(arrowColor());
         p.drawPolygon(QPolygonF{tip, tip - dir * 8 + side * 4.5, tip - dir * 8 - side * 4.5});
-        const QPointF centre = tip + dir * (kLabelRadius + 3);
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(centre, kLabelRadius, kLabelRadius);
-        p.setPen(Qt::white);
-        const QRectF box(centre.x() - kLabelRadius, centre.y() - kLabelRadius, 2 * kLabelRadius,
-                         2 * kLabelRadius);
-        p.drawText(box, Qt::AlignCenter, QString::number(e.branch));
     }
     p.restore();
 }
 
-void PreviewPane::paintScaleBar(QPainter &p) const {
-    if (scale_ <= 0) return;
+// --- labels ----------------------------------------------------------------------------
+
+PreviewPane::ScaleBar PreviewPane::scaleBar() const {
+    ScaleBar bar;
+    if (!(scale_ > 0)) return bar;
     // The longest round length (1, 2 or 5 times a power of ten) that fits about 100 pixels.
     const double target = std::min(100.0, width() / 3.0) / scale_;
-    if (!(target > 0) || !std::isfinite(target)) return;
+    if (!(target > 0) || !std::isfinite(target)) return bar;
     const double pow10 = std::pow(10.0, std::floor(std::log10(target)));
     double metres = pow10;
     for (double f : {2.0, 5.0})
         if (f * pow10 <= target) metres = f * pow10;
-    const double len = metres * scale_;
-    const double x0 = 12, y0 = height() - 12;
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(QPen(textColor(), 2));
-    p.drawLine(QPointF(x0, y0), QPointF(x0 + len, y0));
-    p.drawLine(QPointF(x0, y0 - 5), QPointF(x0, y0 + 1));
-    p.drawLine(QPointF(x0 + len, y0 - 5), QPointF(x0 + len, y0 + 1));
-    p.drawText(QPointF(x0 + len + 6, y0 + 4), germanNumber(metres) + QStringLiteral(" m"));
-    p.restore();
+    bar.metres = metres;
+    bar.pixels = metres * scale_;
+    bar.text = germanNumber(metres) + QStringLiteral(" m");
+    return bar;
 }
 
-QRectF PreviewPane::notesRect() const {
-    const QRectF area(12, 11, std::max(40, width() - 24), std::max(20, height() - 22));
-    return QFontMetricsF(font()).boundingRect(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                                              notesText_);
+QFont PreviewPane::messageFont() const {
+    QFont f = font();
+    f.setPointSizeF(f.pointSizeF() * 1.2);
+    return f;
 }
 
-void PreviewPane::paintNotes(QPainter &p) const {
-    if (notesText_.isEmpty()) return;
-    const QRectF used = notesRect();
+QRectF PreviewPane::textRect(const QString &text, const QFont &font) const {
+    return QFontMetricsF(font).boundingRect(text);
+}
+
+// The notes at the top left, wrapped to the pane's width; at most two fifths of the pane in
+// whole lines, so that the picture and the branch numbers keep the rest.
+QRectF PreviewPane::notesRect(double maxBottom) const {
+    const QFontMetricsF fm(font());
+    const double line = fm.lineSpacing();
+    const double top = kEdge + 3;
+    const double room = std::max(line, std::min(maxBottom - top, std::max(line, 0.4 * height())));
+    const QRectF area(kEdge + 8, top, std::max(40.0, width() - 2 * (kEdge + 4) - 8), room);
+    QRectF text =
+        fm.boundingRect(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, frame_.geometry.notesText);
+    if (text.height() > room) text.setHeight(std::floor(room / line) * line);
+    text.setWidth(std::min(text.width(), area.width()));
+    return text;
+}
+
+std::vector<PreviewPane::Label> PreviewPane::labels() const {
+    std::vector<Label> out;
+    const QRectF pane = QRectF(rect()).adjusted(kEdge, kEdge, -kEdge, -kEdge);
+    double bottomRowTop = pane.bottom();
+    // The bottom row: the scale bar on the left, the busy note on the right (above the bar
+    // where the pane is too narrow for both).
+    if (frame_.result.hasPicture) {
+        const ScaleBar bar = scaleBar();
+        if (bar.pixels > 0) {
+            const QRectF t = textRect(bar.text, font());
+            const double w = bar.pixels + 6 + t.width() + 2 * kHalo;
+            const double h = std::max(t.height(), 8.0) + 2 * kHalo;
+            const QRectF r(pane.left() + 6, pane.bottom() - 4 - h, std::min(w, pane.width() - 6), h);
+            out.push_back({Label::Kind::ScaleBar, bar.text, r});
+            bottomRowTop = std::min(bottomRowTop, r.top());
+        }
+    }
+    if (computing_) {
+        const QRectF t = textRect(busyText(), font()).adjusted(-5, -3, 5, 3);
+        QRectF r(pane.right() - 4 - t.width(), pane.bottom() - 4 - t.height(), t.width(), t.height());
+        for (const Label &l : out)
+            if (r.intersects(l.rect.adjusted(-kGap, -kGap, kGap, kGap)))
+                r.moveBottom(l.rect.top() - kGap - 1);
+        r.moveTop(std::max(r.top(), pane.top()));
+        out.push_back({Label::Kind::Busy, busyText(), r});
+        bottomRowTop = std::min(bottomRowTop, r.top());
+    }
+    const double above = bottomRowTop - kGap - 1;
+    if (!frame_.result.hasPicture) {
+        if (!frame_.result.message.empty()) {
+            const QRectF area = QRectF(rect())
+                                    .adjusted(16, 16, -16, 0)
+                                    .intersected(QRectF(pane.left(), pane.top(), pane.width(),
+                                                        std::max(0.0, above - pane.top())));
+            const QString text = QString::fromStdString(frame_.result.message);
+            const QRectF r =
+                QFontMetricsF(messageFont()).boundingRect(area, Qt::AlignCenter | Qt::TextWordWrap, text);
+            out.push_back({Label::Kind::Message, text, r.intersected(area)});
+        }
+        return out;
+    }
+    if (!frame_.geometry.notesText.isEmpty()) {
+        const QRectF r = notesRect(above - 3).adjusted(-4, -3, 4, 3).intersected(pane);
+        if (r.bottom() <= above) out.push_back({Label::Kind::Notes, frame_.geometry.notesText, r});
+    }
+    std::vector<QRectF> taken;
+    taken.reserve(out.size());
+    for (const Label &l : out)
+        taken.push_back(l.rect);
+    const std::vector<QRectF> branches = branchLabelRects(taken);
+    for (std::size_t i = 0; i < branches.size(); ++i)
+        out.push_back({Label::Kind::Branch, QString::number(frame_.result.ends[i].branch), branches[i]});
+    return out;
+}
+
+// Each number where its arrow points; where that spot lies outside the pane or on another
+// label, the nearest free spot inside the pane, tried first back along the arrow, then on
+// rings around the wanted spot.
+std::vector<QRectF> PreviewPane::branchLabelRects(const std::vector<QRectF> &taken) const {
+    std::vector<QRectF> placed;
+    std::vector<QRectF> all = taken;
+    const QRectF pane = QRectF(rect()).adjusted(kEdge, kEdge, -kEdge, -kEdge);
+    const double d = 2 * kBadgeRadius;
+    if (pane.width() < d || pane.height() < d) return placed;
+    auto square = [&](QPointF c) {
+        c.setX(std::clamp(c.x(), pane.left() + kBadgeRadius, pane.right() - kBadgeRadius));
+        c.setY(std::clamp(c.y(), pane.top() + kBadgeRadius, pane.bottom() - kBadgeRadius));
+        return QRectF(c.x() - kBadgeRadius, c.y() - kBadgeRadius, d, d);
+    };
+    auto free = [&all](const QRectF &r) {
+        return std::none_of(all.begin(), all.end(), [&r](const QRectF &o) {
+            return r.intersects(o.adjusted(-kGap, -kGap, kGap, kGap));
+        });
+    };
+    const double farthest = std::hypot(pane.width(), pane.height());
+    for (const auto &e : frame_.result.ends) {
+        const QPointF dir(e.dirX, e.dirZ);
+        const QPointF want = toWidget(e.x, e.z) + dir * (kArrowLength + kLabelRadius + 3);
+        QRectF best = square(want);
+        bool found = free(best);
+        for (double back = 4; !found && back <= kArrowLength + d; back += 4) {
+            const QRectF r = square(want - dir * back);
+            if ((found = free(r))) best = r;
+        }
+        const QPointF centre = square(want).center();
+        for (double radius = 4; !found && radius <= farthest; radius += 4) {
+            const int steps = std::max(8, static_cast<int>(radius * 2 * std::numbers::pi / 6));
+            for (int k = 0; k < steps && !found; ++k) {
+                const double a = 2 * std::numbers::pi * k / steps;
+                const QRectF r = square(centre + QPointF(std::cos(a), std::sin(a)) * radius);
+                if ((found = free(r))) best = r;
+            }
+        }
+        placed.push_back(best);
+        all.push_back(best);
+    }
+    return placed;
+}
+
+void PreviewPane::paintLabel(QPainter &p, const Label &label) const {
+    switch (label.kind) {
+    case Label::Kind::Branch:
+        paintBranchLabel(p, label);
+        return;
+    case Label::Kind::ScaleBar:
+        paintScaleBar(p, label);
+        return;
+    case Label::Kind::Message:
+        p.save();
+        p.setFont(messageFont());
+        p.setPen(textColor());
+        p.drawText(label.rect, Qt::AlignCenter | Qt::TextWordWrap, label.text);
+        p.restore();
+        return;
+    case Label::Kind::Notes:
+    case Label::Kind::Busy: {
+        p.save();
+        p.setClipRect(label.rect);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 225));
+        p.drawRect(label.rect);
+        const bool notes = label.kind == Label::Kind::Notes;
+        p.setPen(notes ? noteColor() : textColor());
+        const Qt::Alignment align = notes ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignCenter;
+        p.drawText(notes ? label.rect.adjusted(4, 3, -4, -3) : label.rect,
+                   static_cast<int>(align | Qt::TextWordWrap), label.text);
+        p.restore();
+        return;
+    }
+    }
+}
+
+// A blue disc with a light ring, so that it stands out on the road, the verge and the
+// background alike.
+void PreviewPane::paintBranchLabel(QPainter &p, const Label &label) const {
     p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QPointF c = label.rect.center();
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 225));
-    p.drawRect(used.adjusted(-4, -3, 4, 3));
-    p.setPen(noteColor());
-    p.drawText(used, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, notesText_);
+    p.setBrush(haloColor());
+    p.drawEllipse(c, kBadgeRadius, kBadgeRadius);
+    p.setBrush(arrowColor());
+    p.drawEllipse(c, kLabelRadius, kLabelRadius);
+    QFont font = p.font();
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(c.x() - kLabelRadius, c.y() - kLabelRadius, 2 * kLabelRadius, 2 * kLabelRadius),
+               Qt::AlignCenter, label.text);
     p.restore();
 }
 
-void PreviewPane::paintMessage(QPainter &p) const {
-    if (result_.message.empty()) return;
+// Dark bar and text inside a light outline: readable on the dark road as on the light
+// background.
+void PreviewPane::paintScaleBar(QPainter &p, const Label &label) const {
+    const ScaleBar bar = scaleBar();
+    const QRectF &r = label.rect;
+    const double x0 = r.left() + kHalo, y0 = r.bottom() - kHalo - 1;
+    const double len = std::min(bar.pixels, r.width() - 2 * kHalo);
+    QPainterPath lines;
+    lines.moveTo(x0, y0);
+    lines.lineTo(x0 + len, y0);
+    lines.moveTo(x0, y0 - 5);
+    lines.lineTo(x0, y0 + 1);
+    lines.moveTo(x0 + len, y0 - 5);
+    lines.lineTo(x0 + len, y0 + 1);
+    const QFontMetricsF fm(font());
+    QPainterPath text;
+    text.addText(QPointF(x0 + len + 6, r.bottom() - kHalo - fm.descent()), font(), label.text);
     p.save();
-    QFont font = p.font();
-    font.setPointSizeF(font.pointSizeF() * 1.2);
-    p.setFont(font);
-    p.setPen(textColor());
-    p.drawText(rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap,
-               QString::fromStdString(result_.message));
+    p.setClipRect(r);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(haloColor(), 2 + 2 * kHalo, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p.drawPath(lines);
+    p.setPen(QPen(haloColor(), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(text);
+    p.setPen(QPen(textColor(), 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p.drawPath(lines);
+    p.setPen(Qt::NoPen);
+    p.setBrush(textColor());
+    p.drawPath(text);
     p.restore();
 }
 

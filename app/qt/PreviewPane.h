@@ -1,11 +1,17 @@
 // The live top view of the crossing: paints a PreviewResult seen from above (+x to the
-// right, -z up, so branch 1 points up), with zoom and pan. The geometry becomes polygons
-// once per result, in ground coordinates; painting only applies the view transform.
+// right, -z up, so branch 1 points up), with zoom and pan. Pictures are computed on a worker
+// thread (PreviewWorker): the newest inputs win, and until their picture is there the pane
+// shows the last one with a small "berechne …" note. The geometry becomes polygons once per
+// result, in ground coordinates; painting only applies the view transform.
+#pragma once
 
 #include "app/PreviewModel.h"
+#include "app/qt/PreviewGeometry.h"
+#include "app/qt/PreviewWorker.h"
 
 #include <QColor>
 #include <QDeadlineTimer>
+#include <QImage>
 #include <QPointF>
 #include <QPolygonF>
 #include <QRectF>
@@ -13,7 +19,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -22,26 +30,29 @@ class PreviewPane : public QWidget {
   public:
     // Quiet time after the last scheduleInputs() before the preview is recomputed.
     static constexpr int kDebounceMs = 150;
+    // The note shown over the last picture while a newer one is computed.
+    static QString busyText() { return QStringLiteral("berechne …"); }
 
     explicit PreviewPane(QWidget *parent = nullptr);
+    // Stops a computation still running; its picture is never delivered.
+    ~PreviewPane() override;
 
-    // Shows `result` (a picture, or its message centred in place of any older picture).
+    // Shows `result` at once (a picture, or its message centred in place of any older
+    // picture); a computation still running is dropped, since this result is newer.
     void setResult(kw::PreviewResult result);
-    // Called with every result the pane shows, right after it took it, on the GUI thread
-    // (the 3D view shows the same).
-    void setResultListener(std::function<void(const kw::PreviewResult &)> listener) {
-        resultListener_ = std::move(listener);
-    }
-    // Recomputes from `in` at once; drops an update still waiting.
+    // Computes the picture of `in` on the worker and shows it when it is there; drops an
+    // update still waiting and overtakes a computation still running.
     void setInputs(const kw::CrossingInputs &in);
     // Live updates while typing: (re)starts the quiet time; when it ends without another
-    // call, `snapshot` is called once on the GUI thread and its inputs are shown.
+    // call, `snapshot` is called once on the GUI thread and its inputs are computed as by
+    // setInputs().
     void scheduleInputs(std::function<kw::CrossingInputs()> snapshot);
 
     // The quiet time for updates scheduled from now on (kDebounceMs unless set).
     void setDebounceInterval(int ms) { debounce_.setInterval(ms); }
     int debounceInterval() const { return debounce_.interval(); }
-    // Runs the waiting update at once, as if its quiet time had ended; nothing when none waits.
+    // Runs the waiting update at once, as if its quiet time had ended: the snapshot is taken
+    // and its computation starts; nothing when none waits.
     void updateNow();
 
     bool updatePending() const { return debounce_.isActive(); }
@@ -50,7 +61,26 @@ class PreviewPane : public QWidget {
     // When the waiting update runs, on the monotonic clock of QDeadlineTimer::current()
     // (milliseconds); -1 when none waits.
     qint64 updateDueAt() const { return debounce_.isActive() ? due_.deadline() : -1; }
-    const kw::PreviewResult &result() const { return result_; }
+
+    // True from a computation's start until its picture is shown (or it is overtaken by a
+    // result shown at once); the "berechne …" note stands in the pane meanwhile.
+    bool computing() const { return computing_; }
+    // Waits up to `ms` milliseconds for the running computation and shows its picture at
+    // once, without running the event loop; true when none runs any more. A scheduled
+    // update whose quiet time has not ended is not started.
+    bool waitForIdle(int ms = 60000);
+    // What the worker runs instead of kw::makePreview, for tests and benchmarks that need a
+    // slow or gated computation; for requests from now on.
+    void setComputation(kw::PreviewComputation computation);
+
+    const kw::PreviewResult &result() const { return frame_.result; }
+    // Called with every result the pane shows, on the GUI thread, right after it is shown.
+    void setResultListener(std::function<void(const kw::PreviewResult &)> listener) {
+        resultListener_ = std::move(listener);
+    }
+    // The window's own hook, called like the result listener (the window keeps the closing
+    // angle in step with the picture through it).
+    std::function<void(const kw::PreviewResult &)> onShown;
 
     // Back to "whole crossing in view"; the view stays fitted across new results and
     // resizes until the user zooms or pans.
@@ -59,6 +89,17 @@ class PreviewPane : public QWidget {
     QPointF toWidget(double x, double z) const;
     // Pixels per metre under the current view.
     double scale() const { return scale_; }
+
+    // A text painted over the picture, with the rectangle it covers (halo included). Every
+    // label lies inside the pane and no two of them overlap.
+    struct Label {
+        enum class Kind { Notes, ScaleBar, Busy, Message, Branch };
+        Kind kind;
+        QString text;
+        QRectF rect;
+    };
+    // The labels as the next paint places them.
+    std::vector<Label> labels() const;
 
     // The colours, for anyone who needs to tell the parts of the picture apart.
     static QColor backgroundColor() { return {238, 238, 233}; }
@@ -70,6 +111,7 @@ class PreviewPane : public QWidget {
     static QColor subdivisionColor() { return {232, 232, 232}; }
     static QColor arrowColor() { return {28, 78, 200}; }
     static QColor textColor() { return {40, 40, 40}; }
+    static QColor haloColor() { return {255, 255, 255}; }
     static QColor noteColor() { return {150, 20, 20}; }
 
     QSize sizeHint() const override { return {500, 450}; }
@@ -85,46 +127,45 @@ class PreviewPane : public QWidget {
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
   private:
-    static constexpr int kVergeShades = 8;
-
-    // The geometry of result_ as polygons, in steps.
-    struct VergeShading;
-    void rebuildGeometry();
-    void clearGeometry();
-    void takeLinesAndNotes();
-    VergeShading vergeShading() const;
-    bool anyFacesDown(std::size_t from, std::size_t count) const;
-    void fillRoad(std::vector<bool> &done);
-    void fillVergeBands(const VergeShading &shading, std::vector<bool> &done);
-    void fillRemainingTriangles(const VergeShading &shading, const std::vector<bool> &done);
     void runScheduled();
+    void show(kw::PreviewFrame frame);
+    void takeFinished();
     void applyFit();
     void paintPicture(QPainter &p) const;
-    void paintEnds(QPainter &p) const;
-    void paintScaleBar(QPainter &p) const;
-    void paintNotes(QPainter &p) const;
-    QRectF notesRect() const; // where the notes stand, in widget coordinates
-    void paintMessage(QPainter &p) const;
+    void paintArrows(QPainter &p) const;
+    void paintLabel(QPainter &p, const Label &label) const;
+    void paintBranchLabel(QPainter &p, const Label &label) const;
+    void paintScaleBar(QPainter &p, const Label &label) const;
+    void paintFill(QPainter &p, const std::vector<QPolygonF> &polygons, const QPolygonF &triangles,
+                   const QColor &colour) const;
 
-    kw::PreviewResult result_;
-
-    // Areas of one colour: whole polygons where the triangles they stand for all face up
-    // (the road inside its outline, a verge band between two rows), single triangles
-    // elsewhere. Few large polygons paint far faster than thousands of triangles.
-    struct FillGroup {
-        std::vector<QPolygonF> polygons; // winding rule
-        QPolygonF triangles;             // three points each
-        bool isEmpty() const { return polygons.empty() && triangles.isEmpty(); }
+    // The scale bar's length in metres and pixels under the current view.
+    struct ScaleBar {
+        double metres = 0;
+        double pixels = 0;
+        QString text;
     };
-    void paintGroup(QPainter &p, const FillGroup &group, const QColor &colour) const;
+    ScaleBar scaleBar() const;
+    QRectF notesRect(double maxBottom) const; // where the notes stand, in widget coordinates
+    QRectF textRect(const QString &text, const QFont &font) const;
+    QFont messageFont() const;
+    std::vector<QRectF> branchLabelRects(const std::vector<QRectF> &taken) const;
 
-    // Ground-plane geometry of result_, in metres (point x = mesh x, point y = mesh z).
-    FillGroup road_;
-    std::vector<FillGroup> verge_; // by height, low to high
-    FillGroup down_;
-    QPolygonF outline_;
-    QPolygonF subdivisionLine_;
-    QString notesText_; // the notes, one a line
+    kw::PreviewFrame frame_;
+    std::uint64_t shown_ = 0; // frames shown so far
+    std::function<void(const kw::PreviewResult &)> resultListener_;
+
+    // The picture without labels as last drawn, and what it was drawn for.
+    struct PictureKey {
+        std::uint64_t shown = 0;
+        double scale = 0;
+        QPointF offset;
+        QSize size;
+        qreal ratio = 0;
+        bool operator==(const PictureKey &) const = default;
+    };
+    QImage picture_;
+    PictureKey pictureKey_;
 
     // View: widget = ground * scale_ + offset_.
     double scale_ = 1;
@@ -136,5 +177,6 @@ class PreviewPane : public QWidget {
     QTimer debounce_;
     QDeadlineTimer due_;
     std::function<kw::CrossingInputs()> snapshot_;
-    std::function<void(const kw::PreviewResult &)> resultListener_;
+    bool computing_ = false;
+    std::unique_ptr<kw::PreviewWorker> worker_;
 };

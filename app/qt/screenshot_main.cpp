@@ -70,6 +70,7 @@ int main(int argc, char **argv) {
     view.show();
     view.preview()->setInputs(f.runInputs());
     kw::QtPlatform dialogs(&view);
+    view.preview()->waitForIdle();
     QTimer::singleShot(300, &view, [&] {
         bool ok = view.grab().save(out, "PNG");
         if (!ok) std::fprintf(stderr, "Bild konnte nicht gespeichert werden: %s\n", argv[1]);

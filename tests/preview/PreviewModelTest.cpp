@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 #include <set>
+#include <stop_token>
 #include <tuple>
 
 using namespace pvtest;
@@ -312,4 +314,119 @@ TEST(PreviewModel, OutlineIsTheRoadEdgeAndTheSubdivisionLineLiesInside) {
     };
     EXPECT_NEAR(maxX(sub.outline), 3.5, 1e-9);
     EXPECT_NEAR(maxX(sub.subdivisionLine), 2.5, 1e-9);
+}
+
+// Inputs that turn part of the crossing over, and the notes the preview gives for them: the
+// road's note names the likely cause in the words of the verge's note.
+struct CauseCase {
+    const char *name;
+    std::function<void(kw::CrossingInputs &)> change;
+    std::vector<std::string> notes; // all of them, in order
+};
+void PrintTo(const CauseCase &c, std::ostream *os) {
+    *os << c.name;
+}
+class RoadCause : public ::testing::TestWithParam<CauseCase> {};
+
+TEST_P(RoadCause, NotesNameTheCauseInTheWordsOfTheVergeNote) {
+    kw::CrossingInputs in = startUp();
+    GetParam().change(in);
+    const kw::PreviewResult r = kw::makePreview(in);
+    ASSERT_TRUE(r.hasPicture) << r.message;
+    EXPECT_EQ(r.notes, GetParam().notes);
+    // Every road note stands for down-facing triangles of its branch, and only those.
+    int branchesNoted = 0;
+    for (int i = 1; i <= r.nAbzweige; ++i)
+        branchesNoted += r.downFacingPerBranch[static_cast<std::size_t>(i)] > 0;
+    EXPECT_EQ(branchesNoted, std::count_if(r.notes.begin(), r.notes.end(), [](const std::string &n) {
+                  return n.rfind("Fahrbahn an Abzweig ", 0) == 0;
+              }));
+}
+
+namespace {
+const std::string kStrip = "der Randstreifen ist breiter als die halbe Fahrbahn";
+const std::string kCorner1 = "Ecke 1 (zwischen Abzweig 1 und 2)";
+std::string roadNote(int branch, const std::string &triangles, const std::string &cause) {
+    return "Fahrbahn an Abzweig " + std::to_string(branch) + " zeigt nach unten (" + triangles +
+           "): " + cause;
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, RoadCause,
+    ::testing::Values(CauseCase{"StripWiderThanHalfTheRoad",
+                                [](kw::CrossingInputs &in) {
+                                    in.SubDiv = true;
+                                    in.SubBreite = "4";
+                                },
+                                {roadNote(1, "3 Dreiecke", kStrip), roadNote(2, "3 Dreiecke", kStrip),
+                                 roadNote(3, "3 Dreiecke", kStrip)}},
+                      CauseCase{"StripJustOverHalfTheRoad",
+                                [](kw::CrossingInputs &in) {
+                                    in.SubDiv = true;
+                                    in.SubBreite = "3.6";
+                                },
+                                {roadNote(1, "1 Dreieck", kStrip), roadNote(2, "1 Dreieck", kStrip),
+                                 roadNote(3, "1 Dreieck", kStrip)}},
+                      CauseCase{"StripHalfTheRoad",
+                                [](kw::CrossingInputs &in) {
+                                    in.SubDiv = true;
+                                    in.SubBreite = "3.5";
+                                },
+                                {}},
+                      CauseCase{"NegativeAngle",
+                                [](kw::CrossingInputs &in) { in.Winkel[2] = "-30"; },
+                                {roadNote(1, "7 Dreiecke", "der Winkel an " + kCorner1 + " ist negativ"),
+                                 roadNote(2, "7 Dreiecke", "der Winkel an " + kCorner1 + " ist negativ")}},
+                      CauseCase{"NegativeRadius",
+                                [](kw::CrossingInputs &in) { in.Radius[2] = "-3"; },
+                                {roadNote(1, "3 Dreiecke", "der Radius an " + kCorner1 + " ist negativ"),
+                                 roadNote(2, "3 Dreiecke", "der Radius an " + kCorner1 + " ist negativ")}},
+                      CauseCase{"NegativeWidth",
+                                [](kw::CrossingInputs &in) { in.Breite = "-7"; },
+                                {roadNote(1, "6 Dreiecke", "die Fahrbahnbreite ist negativ"),
+                                 roadNote(2, "6 Dreiecke", "die Fahrbahnbreite ist negativ"),
+                                 roadNote(3, "6 Dreiecke", "die Fahrbahnbreite ist negativ")}},
+                      CauseCase{"ZeroWidthSegment",
+                                [](kw::CrossingInputs &in) {
+                                    in = withVerge(in, {{1, -30, 0.2}, {0, 0, 0.3}, {2, 10, 0.5}});
+                                },
+                                {"Randsegment 2 hat die Breite 0"}},
+                      CauseCase{"NewSegmentsStartAtZero",
+                                [](kw::CrossingInputs &in) {
+                                    in = withVerge(in, {{0, 0, 0}, {1, 10, 0.5}, {0, 0, 0}});
+                                },
+                                {"Randsegment 1 hat die Breite 0", "Randsegment 3 hat die Breite 0"}},
+                      CauseCase{"ZeroWidthSegmentWithTheVergeOff",
+                                [](kw::CrossingInputs &in) {
+                                    in = withVerge(in, {{0, 0, 0}});
+                                    in.RandEnabled = false;
+                                },
+                                {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(PreviewModel, ClosingAngleIsTheOneThePictureIsLaidOutWith) {
+    kw::CrossingInputs in = startUp();
+    in.Winkel[2] = "100";
+    const kw::PreviewResult r = kw::makePreview(in);
+    ASSERT_TRUE(r.hasPicture);
+    ASSERT_TRUE(r.closingAngle.has_value());
+    EXPECT_EQ(*r.closingAngle, 140.0);
+    // Too large an angle sum gives no picture, but the closing angle is still known.
+    in.Winkel[3] = "255";
+    const kw::PreviewResult tooLarge = kw::makePreview(in);
+    EXPECT_FALSE(tooLarge.hasPicture);
+    ASSERT_TRUE(tooLarge.closingAngle.has_value());
+    EXPECT_EQ(*tooLarge.closingAngle, 5.0);
+    in.Breite = "x";
+    EXPECT_FALSE(kw::makePreview(in).closingAngle.has_value());
+}
+
+TEST(PreviewModel, AStopRequestedBeforehandGivesAnEmptyResult) {
+    std::stop_source stop;
+    stop.request_stop();
+    const kw::PreviewResult r = kw::makePreview(largeCrossing(), stop.get_token());
+    EXPECT_FALSE(r.hasPicture);
+    EXPECT_TRUE(r.message.empty());
+    EXPECT_TRUE(r.mesh.vertices.empty());
 }

@@ -45,12 +45,18 @@ int countDark(const QImage &img, const QRect &area) {
 struct Pane : ::testing::Test {
     PreviewPane pane;
     Pane() { pane.resize(W, H); }
+    // Computes `in` and waits until its picture is shown.
+    void show(const kw::CrossingInputs &in) {
+        pane.setInputs(in);
+        ASSERT_TRUE(pane.waitForIdle());
+        ASSERT_FALSE(pane.computing());
+    }
 };
 
 } // namespace
 
 TEST_F(Pane, StartUpCrossingShowsRoadInTheMiddleAndBackgroundInAnEmptyCorner) {
-    pane.setInputs(startUp());
+    show(startUp());
     const QImage img = picture(pane);
     ASSERT_EQ(img.size(), QSize(W, H));
     for (int dy = -3; dy <= 3; ++dy)
@@ -64,7 +70,7 @@ TEST_F(Pane, StartUpCrossingShowsRoadInTheMiddleAndBackgroundInAnEmptyCorner) {
 }
 
 TEST_F(Pane, BranchOnePointsUpAndTheOthersFollowCounterClockwise) {
-    pane.setInputs(startUp());
+    show(startUp());
     const QPointF c = pane.toWidget(0, 0);
     const auto &ends = pane.result().ends;
     ASSERT_EQ(ends.size(), 3u);
@@ -82,22 +88,22 @@ TEST_F(Pane, BranchOnePointsUpAndTheOthersFollowCounterClockwise) {
 
 TEST_F(Pane, ChangingARadiusChangesThePicture) {
     kw::CrossingInputs in = startUp();
-    pane.setInputs(in);
+    show(in);
     const QImage before = picture(pane);
     in.Radius[2] = std::string("9"); // a temporary: GCC 12 warns falsely (-Wrestrict) on a literal here
-    pane.setInputs(in);
+    show(in);
     const QImage after = picture(pane);
     EXPECT_NE(before, after);
     EXPECT_GT(countColour(after, PreviewPane::roadColor()), 1000);
 }
 
 TEST_F(Pane, UnreadableInputShowsTheMessageInsteadOfTheOldPicture) {
-    pane.setInputs(startUp());
+    show(startUp());
     ASSERT_GT(countColour(picture(pane), PreviewPane::roadColor()), 1000);
 
     kw::CrossingInputs in = startUp();
     in.Radius[3] = "drei";
-    pane.setInputs(in);
+    show(in);
     const QImage img = picture(pane);
     EXPECT_FALSE(pane.result().hasPicture);
     EXPECT_EQ(countColour(img, PreviewPane::roadColor()), 0);
@@ -110,12 +116,12 @@ TEST_F(Pane, UnreadableInputShowsTheMessageInsteadOfTheOldPicture) {
 
 TEST_F(Pane, FoldedVergeAppearsInTheWarningColour) {
     const QRect noteArea(0, 0, W / 4, 40);
-    pane.setInputs(radiiWithFlatVerge("5", "5", "5", 3.0));
+    show(radiiWithFlatVerge("5", "5", "5", 3.0));
     const QImage flat = picture(pane);
     EXPECT_EQ(countColour(flat, PreviewPane::warningColor()), 0);
     EXPECT_EQ(countDark(flat, noteArea), 0);
 
-    pane.setInputs(radiiWithFlatVerge("0.5", "5", "5", 3.0));
+    show(radiiWithFlatVerge("0.5", "5", "5", 3.0));
     const QImage folded = picture(pane);
     EXPECT_GT(countColour(folded, PreviewPane::warningColor()), 50);
     // Its note is written into the pane, at the top left.
@@ -123,7 +129,7 @@ TEST_F(Pane, FoldedVergeAppearsInTheWarningColour) {
 }
 
 TEST_F(Pane, ScheduledInputsAreReadOnceAfterTheQuietTime) {
-    pane.setInputs(startUp());
+    show(startUp());
     int calls = 0;
     kw::CrossingInputs bad = startUp(), wide = startUp();
     bad.Breite = "x";
@@ -146,6 +152,7 @@ TEST_F(Pane, ScheduledInputsAreReadOnceAfterTheQuietTime) {
     EXPECT_EQ(calls, 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.updatePending(); }, 10000));
     EXPECT_EQ(calls, 1);
+    ASSERT_TRUE(pane.waitForIdle());
     ASSERT_TRUE(pane.result().hasPicture) << pane.result().message;
     // Branch 1 of an 11 m road ends at x = ±5.5.
     double maxX = 0;
@@ -174,10 +181,12 @@ TEST_F(Pane, ScheduledInputsAreReadOnceAfterTheQuietTime) {
     EXPECT_FALSE(pane.updatePending());
     EXPECT_EQ(pane.msUntilUpdate(), -1);
     EXPECT_EQ(calls, 2);
+    ASSERT_TRUE(pane.waitForIdle());
 
     // An immediate update drops the one still waiting.
     pane.scheduleInputs(unreadable);
     pane.setInputs(startUp());
+    ASSERT_TRUE(pane.waitForIdle());
     EXPECT_FALSE(pane.updatePending());
     pane.updateNow();
     QCoreApplication::processEvents();
@@ -190,7 +199,7 @@ TEST_F(Pane, StartsWithTheDefaultQuietTime) {
 }
 
 TEST_F(Pane, WheelZoomsAboutTheCursorDragPansDoubleClickFits) {
-    pane.setInputs(startUp());
+    show(startUp());
     const double fitScale = pane.scale();
     const QPointF fitCentre = pane.toWidget(0, 0);
 
@@ -224,19 +233,19 @@ TEST_F(Pane, WheelZoomsAboutTheCursorDragPansDoubleClickFits) {
     // A new result keeps the view the user chose.
     kw::CrossingInputs in = startUp();
     in.Radius[1] = "4";
-    pane.setInputs(in);
+    show(in);
     EXPECT_DOUBLE_EQ(pane.scale(), zoomed);
 
     // Double-click fits the whole crossing again, and fitting follows new results again.
     mouse(QEvent::MouseButtonDblClick, {230, 190}, Qt::LeftButton, Qt::LeftButton);
-    pane.setInputs(startUp());
+    show(startUp());
     EXPECT_DOUBLE_EQ(pane.scale(), fitScale);
     EXPECT_NEAR(pane.toWidget(0, 0).x(), fitCentre.x(), 1e-9);
     EXPECT_NEAR(pane.toWidget(0, 0).y(), fitCentre.y(), 1e-9);
 }
 
 TEST_F(Pane, FittedViewHoldsTheWholeCrossing) {
-    pane.setInputs(largeCrossing());
+    show(largeCrossing());
     const auto &b = pane.result().bounds;
     for (double x : {b.minX, b.maxX})
         for (double z : {b.minZ, b.maxZ}) {

@@ -10,6 +10,7 @@
 
 namespace pvtest {
 
+using kwtest::fineCrossing;
 using kwtest::largeCrossing;
 
 // The window's start-up state: three branches of 120 degrees, radii 3, width 7, step 15.

@@ -3,8 +3,15 @@
 // and leaves the run's results (file, memo, stored minWinkel) alone.
 #include "ViewFixture.h"
 #include "app/qt/PreviewPane.h"
+#include "tests/support/PreviewGate.h"
 
+#include <QHelpEvent>
 #include <QImage>
+#include <QLabel>
+#include <QToolTip>
+
+#include <algorithm>
+#include <array>
 
 namespace {
 
@@ -17,15 +24,29 @@ class PreviewInWindow : public QtView {
         if (HasFatalFailure()) return;
         pane().setDebounceInterval(3600 * 1000);
     }
+    void TearDown() override {
+        gate_.open(); // a computation still held ends, so that the window can close
+        QtView::TearDown();
+    }
     PreviewPane &pane() { return *view_->preview(); }
     void type(const kw::Control &c, const QString &text) { replaceText(widget<QLineEdit>(c), text); }
     void check(kw::CheckBox &c) { click(widget(c)); }
-    // Ends the quiet time, so that the waiting update runs.
+    // Ends the quiet time, so that the waiting update runs, and waits for its picture.
     void settle() {
         pane().updateNow();
         EXPECT_FALSE(pane().updatePending());
+        EXPECT_TRUE(pane().waitForIdle());
     }
     QImage picture() { return pane().grab().toImage(); }
+    bool showsBusyNote() {
+        const auto labels = pane().labels();
+        return std::any_of(labels.begin(), labels.end(),
+                           [](const auto &l) { return l.kind == PreviewPane::Label::Kind::Busy; });
+    }
+    static std::array<double, 4> box(const kw::MeshBounds &b) { return {b.minX, b.maxX, b.minZ, b.maxZ}; }
+    QString closingAngle() { return widget<QLabel>(form().lblAWinkel1)->text(); }
+
+    kwtest::Gate gate_;
     static int countColour(const QImage &img, const QColor &c) {
         int n = 0;
         for (int y = 0; y < img.height(); ++y)
@@ -106,6 +127,108 @@ TEST_F(PreviewInWindow, NeverTouchesFileMemoOrStoredMinWinkel) {
     EXPECT_EQ(form().minWinkel, stored);
     EXPECT_EQ(form().mmoStatus.lines, std::vector<std::string>{"mmoStatus"});
     EXPECT_TRUE(QDir(tmp_.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// The picture is held in the worker while the user types: every key reaches its box and
+// the form at once, the old picture stays with the note, and the newest inputs win.
+TEST_F(PreviewInWindow, TypingIsHandledWhileAPictureIsComputed) {
+    const kw::MeshBounds before = pane().result().bounds;
+    pane().setComputation(gate_.computation(false));
+    type(form().edtARadius2, QStringLiteral("9"));
+    pane().updateNow();
+    ASSERT_TRUE(gate_.started(1));
+    ASSERT_TRUE(pane().computing());
+
+    auto *breite = widget<QLineEdit>(form().edtBreite);
+    replaceText(breite, QStringLiteral("12"));
+    EXPECT_EQ(breite->text(), QStringLiteral("12"));
+    EXPECT_EQ(form().edtBreite.text, "12");
+    EXPECT_TRUE(pane().updatePending()); // the keys start the quiet time again
+    EXPECT_TRUE(pane().computing());
+    EXPECT_EQ(box(pane().result().bounds), box(before));
+    EXPECT_TRUE(showsBusyNote());
+    EXPECT_EQ(picture().pixelColor(pane().toWidget(0, 0).toPoint()), PreviewPane::roadColor());
+
+    // The quiet time ends while the gate is still shut: the newer inputs overtake.
+    pane().updateNow();
+    gate_.open();
+    ASSERT_TRUE(pane().waitForIdle());
+    EXPECT_FALSE(showsBusyNote());
+    const kw::PreviewResult expected = kw::makePreview(kw::previewInputs(form()));
+    ASSERT_TRUE(pane().result().hasPicture);
+    EXPECT_EQ(box(pane().result().bounds), box(expected.bounds));
+    EXPECT_GT(pane().result().bounds.maxX - pane().result().bounds.minX, before.maxX - before.minX + 1);
+}
+
+TEST_F(PreviewInWindow, ClosingAngleFollowsThePictureWhileAnAngleIsTyped) {
+    check(form().cboRenable);
+    settle();
+    ASSERT_EQ(closingAngle(), QStringLiteral("120"));
+    pane().setComputation(gate_.computation(false));
+    type(form().edtAWinkel2, QStringLiteral("100"));
+    pane().updateNow();
+    ASSERT_TRUE(gate_.started(1));
+    EXPECT_EQ(closingAngle(), QStringLiteral("120")); // the picture on screen is still the old one
+    gate_.open();
+    ASSERT_TRUE(pane().waitForIdle());
+    EXPECT_EQ(closingAngle(), QStringLiteral("140"));
+    // Still in the box: the form has not taken the angle yet, and a reaction that leaves the
+    // focus there (a flat segment button) does not bring the old value back.
+    ASSERT_EQ(QApplication::focusWidget(), widget(form().edtAWinkel2));
+    EXPECT_EQ(form().lblAWinkel1.caption, "120");
+    click(widget(form().spbRandAdd));
+    ASSERT_EQ(QApplication::focusWidget(), widget(form().edtAWinkel2));
+    EXPECT_EQ(closingAngle(), QStringLiteral("140"));
+    // Too large a sum shows no picture; the label still shows the angle it would close with.
+    type(form().edtAWinkel2, QStringLiteral("235,5"));
+    settle();
+    EXPECT_FALSE(pane().result().hasPicture);
+    EXPECT_EQ(closingAngle(), QStringLiteral("4,5"));
+    // Leaving the box: the form computes the same value.
+    type(form().edtAWinkel2, QStringLiteral("100"));
+    click(widget(form().edtARadius2));
+    EXPECT_EQ(form().lblAWinkel1.caption, "140");
+    EXPECT_EQ(closingAngle(), QStringLiteral("140"));
+    EXPECT_TRUE(platform_.errors.empty()) << platform_.errors.front();
+}
+
+TEST_F(PreviewInWindow, ClosingTheWindowStopsThePictureBeingComputed) {
+    pane().setComputation(gate_.computation(true));
+    type(form().edtARadius2, QStringLiteral("9"));
+    pane().updateNow();
+    ASSERT_TRUE(gate_.started(1));
+    view_.reset(); // returns once the computation has stopped at the request
+    EXPECT_EQ(gate_.stopsSeen(), 1);
+    ASSERT_TRUE(gate_.finished(1));
+    QCoreApplication::processEvents(); // nothing posted reaches the window that is gone
+}
+
+// A tooltip event on the widget shows its German tooltip.
+TEST_F(PreviewInWindow, SegmentButtonsAndThePreviewExplainThemselves) {
+    check(form().cboRenable);
+    struct Tip {
+        QWidget *widget;
+        std::vector<QString> words;
+    };
+    const Tip tips[] = {
+        {widget(form().spbRandAdd), {QStringLiteral("Randsegment hinzufügen")}},
+        {widget(form().spbRandDel), {QStringLiteral("letztes Randsegment löschen")}},
+        {&pane(),
+         {QStringLiteral("Mausrad"), QStringLiteral("Ziehen"), QStringLiteral("verschieben"),
+          QStringLiteral("Doppelklick"), QStringLiteral("einpassen")}},
+    };
+    for (const Tip &tip : tips) {
+        SCOPED_TRACE(tip.widget->objectName().toStdString());
+        ASSERT_TRUE(tip.widget->isVisible());
+        const QPoint at = tip.widget->rect().center();
+        QHelpEvent help(QEvent::ToolTip, at, tip.widget->mapToGlobal(at));
+        QApplication::sendEvent(tip.widget, &help);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 5000));
+        for (const QString &word : tip.words)
+            EXPECT_TRUE(QToolTip::text().contains(word)) << QToolTip::text().toStdString();
+        QToolTip::hideText();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
+    }
 }
 
 } // namespace

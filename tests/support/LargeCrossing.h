@@ -1,6 +1,6 @@
 // The largest crossing a user is likely to build, as tests and benchmarks use it: six branches
 // of 60 degrees, radii 10, an arc step of 1 degree, width subdivision and a verge of twelve
-// segments.
+// segments; and the same with a very fine arc step.
 #pragma once
 
 #include "crossing/CrossingParameters.h"
@@ -22,6 +22,14 @@ inline kw::CrossingInputs largeCrossing() {
     in.nSegments = kw::MaxSegments;
     for (int s = 1; s <= kw::MaxSegments; ++s)
         in.segmente[static_cast<std::size_t>(s)] = {0.5, s % 2 ? -15.0 : 10.0, s / 12.0};
+    return in;
+}
+
+// The same crossing with an arc step of a hundredth of a degree: about a million vertices,
+// the heaviest picture the window's preview is asked for.
+inline kw::CrossingInputs fineCrossing() {
+    kw::CrossingInputs in = largeCrossing();
+    in.minWinkel = std::string("0.01");
     return in;
 }
 

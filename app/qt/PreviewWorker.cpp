@@ -1,0 +1,149 @@
+#include "app/qt/PreviewWorker.h"
+
+#include <chrono>
+#include <utility>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+namespace kw {
+
+PreviewWorker::PreviewWorker(std::function<void()> finished)
+    : finished_(std::move(finished)), computation_([](const CrossingInputs &in, const std::stop_token &stop) {
+          return makePreview(in, stop);
+      }),
+      thread_([this](const std::stop_token &stop) { run(stop); }) {}
+
+PreviewWorker::~PreviewWorker() {
+    {
+        const std::lock_guard lock(mutex_);
+        running_.request_stop();
+        waiting_.reset();
+    }
+    thread_.request_stop();
+    thread_.join();
+}
+
+// Under mutex_: a finished frame nobody took is freed on the worker like any other.
+void PreviewWorker::dropReady() {
+    if (ready_) discarded_.push_back(std::move(*ready_));
+    ready_.reset();
+}
+
+void PreviewWorker::setComputation(PreviewComputation computation) {
+    computation_ = std::move(computation);
+}
+
+void PreviewWorker::request(CrossingInputs in) {
+    {
+        const std::lock_guard lock(mutex_);
+        running_.request_stop();
+        dropReady();
+        waiting_ = std::move(in);
+        waitingComputation_ = computation_;
+        ++newest_;
+    }
+    changed_.notify_all();
+}
+
+void PreviewWorker::cancel() {
+    {
+        const std::lock_guard lock(mutex_);
+        running_.request_stop();
+        dropReady();
+        waiting_.reset();
+        done_ = ++newest_;
+    }
+    changed_.notify_all();
+}
+
+std::optional<PreviewFrame> PreviewWorker::take() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(ready_, std::nullopt);
+}
+
+bool PreviewWorker::busy() const {
+    const std::lock_guard lock(mutex_);
+    return done_ != newest_;
+}
+
+bool PreviewWorker::waitUntilFinished(int ms) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return done_ == newest_; });
+}
+
+void PreviewWorker::dispose(PreviewFrame old) {
+    {
+        const std::lock_guard lock(mutex_);
+        discarded_.push_back(std::move(old));
+    }
+    changed_.notify_all();
+}
+
+namespace {
+
+// The worker yields to the window's thread where both want the processor: a key typed while
+// a picture is computed does not wait for a time slice of the computation. Where the
+// priority cannot be lowered, the worker runs as it is.
+void lowerPriority() {
+#ifdef _WIN32
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+#else
+    // Linux keeps a nice value per thread.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+#endif
+}
+
+} // namespace
+
+void PreviewWorker::run(const std::stop_token &threadStop) {
+    lowerPriority();
+    for (;;) {
+        std::optional<CrossingInputs> in;
+        PreviewComputation compute;
+        std::uint64_t number = 0;
+        std::stop_token stop;
+        std::vector<PreviewFrame> discarded;
+        {
+            std::unique_lock lock(mutex_);
+            if (!changed_.wait(lock, threadStop,
+                               [this] { return waiting_.has_value() || !discarded_.empty(); }))
+                return;
+            discarded.swap(discarded_);
+            if (waiting_) {
+                in = std::move(waiting_);
+                waiting_.reset();
+                compute = std::move(waitingComputation_);
+                number = newest_;
+                running_ = std::stop_source();
+                stop = running_.get_token();
+            }
+        }
+        discarded.clear(); // freed outside the lock, before the next picture needs the memory
+        if (!in) continue;
+        PreviewFrame frame;
+        frame.result = compute(*in, stop);
+        if (!stop.stop_requested()) frame.geometry = buildPreviewGeometry(frame.result, stop);
+        bool handOut = false;
+        {
+            const std::lock_guard lock(mutex_);
+            // A newer request overtook this one while it ran: its picture is never shown.
+            if (number == newest_ && !stop.stop_requested()) {
+                ready_ = std::move(frame);
+                done_ = number;
+                handOut = true;
+            }
+        }
+        if (handOut) {
+            changed_.notify_all();
+            finished_();
+        }
+        // An overtaken frame is freed here, on the worker, not on the owner's thread.
+    }
+}
+
+} // namespace kw
