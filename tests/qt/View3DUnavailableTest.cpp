@@ -60,6 +60,7 @@ TEST_F(NoOpenGL, The3DSwitchSaysSoAndTheTopViewStays) {
     const double before = pane.result().bounds.maxX - pane.result().bounds.minX;
     replaceText(widget<QLineEdit>(form().edtARadius2), QStringLiteral("9"));
     pane.updateNow();
+    ASSERT_TRUE(pane.waitForIdle());
     ASSERT_TRUE(pane.result().hasPicture);
     EXPECT_GT(pane.result().bounds.maxX - pane.result().bounds.minX, before + 1);
 }

@@ -391,6 +391,7 @@ class UnreadableBox : public QtView {
     }
     std::string previewMessage() {
         view_->preview()->updateNow();
+        EXPECT_TRUE(view_->preview()->waitForIdle());
         return view_->preview()->result().message;
     }
 };

@@ -286,6 +286,7 @@ TEST_F(GlInWindow, SwitchesBetweenTopViewAnd3DAndFollowsTyping) {
 
     replaceText(widget<QLineEdit>(form().edtARadius2), QStringLiteral("9"));
     view_->preview()->updateNow();
+    ASSERT_TRUE(view_->preview()->waitForIdle());
     const kw::MeshBounds &shown = v->result().bounds, &top = area().topView()->result().bounds;
     EXPECT_DOUBLE_EQ(shown.maxX, top.maxX);
     EXPECT_DOUBLE_EQ(shown.minZ, top.minZ);
