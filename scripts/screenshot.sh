@@ -8,7 +8,7 @@
 #   scripts/screenshot.sh [BUILD_DIR]      (default: build)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
+build=$(cd "${1:-$root/build}" && pwd)
 exe=$build/knotenwerk-screenshot
 [ -x "$exe" ] || { echo "knotenwerk-screenshot fehlt in $build (cmake --build $build --target knotenwerk-screenshot)" >&2; exit 1; }
 out=$root/docs/knotenwerk.png
