@@ -2,6 +2,7 @@
 // program has reached, Qt's own texts in the user's language, a smallest size and what a
 // larger one is used for, a stored place off every screen, unreadable numbers marked and
 // named, and a session that ends.
+#include "StoredPlace.h"
 #include "ViewFixture.h"
 #include "app/qt/MainView.h"
 #include "app/qt/PreviewArea.h"
@@ -307,33 +308,7 @@ TEST_F(WindowSize, ATallerWindowShowsMoreReportLinesAWiderOneAWiderPreview) {
 
 // A stored place off every screen: the window opens on the screen instead, and the close
 // writes where it was.
-struct PlaceCase {
-    const char *name;
-    int left, top;
-    bool kept;
-};
-void PrintTo(const PlaceCase &c, std::ostream *os) {
-    *os << c.name;
-}
-
-class StoredPlace : public ::testing::TestWithParam<PlaceCase> {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(tmp_.isValid());
-        oldDir_ = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(tmp_.path()));
-        QFile ini(tmp_.filePath(QStringLiteral("Knotenwerk.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[Preferences]\r\nminWinkel=15\r\nScreenPos_Top=%1\r\nScreenPos_Left=%2\r\n")
-                      .arg(GetParam().top)
-                      .arg(GetParam().left)
-                      .toLatin1());
-    }
-    void TearDown() override { QDir::setCurrent(oldDir_); }
-    QTemporaryDir tmp_;
-    QString oldDir_;
-    ScriptedPlatform platform_;
-};
+class StoredPlace : public StoredPlaceFixture {};
 
 TEST_P(StoredPlace, IsKeptWhenVisibleAndMovedOntoTheScreenWhenNot) {
     const PlaceCase &c = GetParam();

@@ -1,5 +1,6 @@
 // The window under a real window manager (openbox on Xvfb, see under_wm.sh): keys typed on
 // the X server's keyboard, sizes the manager is asked for, and the place it gives a window.
+#include "../qt/StoredPlace.h"
 #include "../qt/ViewFixture.h"
 #include "app/qt/PreviewPane.h"
 
@@ -67,33 +68,7 @@ TEST_F(UnderWm, TheWindowManagerKeepsTheSmallestSize) {
 }
 
 // The stored place, with the window manager's frame around the window.
-struct PlaceCase {
-    const char *name;
-    int left, top;
-    bool kept;
-};
-void PrintTo(const PlaceCase &c, std::ostream *os) {
-    *os << c.name;
-}
-
-class StoredPlaceUnderWm : public ::testing::TestWithParam<PlaceCase> {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(tmp_.isValid());
-        oldDir_ = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(tmp_.path()));
-        QFile ini(tmp_.filePath(QStringLiteral("Knotenwerk.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[Preferences]\r\nminWinkel=15\r\nScreenPos_Top=%1\r\nScreenPos_Left=%2\r\n")
-                      .arg(GetParam().top)
-                      .arg(GetParam().left)
-                      .toLatin1());
-    }
-    void TearDown() override { QDir::setCurrent(oldDir_); }
-    QTemporaryDir tmp_;
-    QString oldDir_;
-    ScriptedPlatform platform_;
-};
+class StoredPlaceUnderWm : public StoredPlaceFixture {};
 
 TEST_P(StoredPlaceUnderWm, IsKeptWhenVisibleAndMovedOntoTheScreenWhenNot) {
     const PlaceCase &c = GetParam();
