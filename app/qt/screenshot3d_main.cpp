@@ -5,6 +5,7 @@
 #include "app/qt/MainView.h"
 #include "app/qt/PreviewArea.h"
 #include "app/qt/PreviewPane.h"
+#include "app/qt/SilentPlatform.h"
 #include "app/qt/View3D.h"
 
 #include <QAbstractButton>
@@ -13,23 +14,6 @@
 
 #include <cstdio>
 #include <string>
-
-namespace {
-
-class SilentPlatform : public kw::Platform {
-  public:
-    std::optional<std::string> openDialog(const kw::FileDialogOptions &) override { return std::nullopt; }
-    std::optional<std::string> saveDialog(const kw::FileDialogOptions &) override { return std::nullopt; }
-    void warningBox(const std::string &text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-    void informationBox(const std::string &) override {}
-    void errorBox(const std::string &message) override { std::fprintf(stderr, "%s\n", message.c_str()); }
-    bool question(const std::string &) override { return true; }
-    void setClipboardText(const std::string &) override {}
-    char decimalSeparator() override { return ','; }
-    std::string currentDirectory() override { return "."; }
-};
-
-} // namespace
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);

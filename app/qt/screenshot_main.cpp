@@ -6,6 +6,7 @@
 #include "app/qt/MainView.h"
 #include "app/qt/PreviewPane.h"
 #include "app/qt/QtPlatform.h"
+#include "app/qt/SilentPlatform.h"
 #include "app/qt/Translations.h"
 
 #include <QApplication>
@@ -13,28 +14,6 @@
 #include <QTimer>
 
 #include <cstdio>
-
-namespace {
-
-// Nothing is asked and nothing is shown, except the real save dialog once `saveDialogs` is
-// set: the pictures are taken without any user.
-class SilentPlatform : public kw::Platform {
-  public:
-    kw::QtPlatform *saveDialogs = nullptr;
-    std::optional<std::string> openDialog(const kw::FileDialogOptions &) override { return std::nullopt; }
-    std::optional<std::string> saveDialog(const kw::FileDialogOptions &o) override {
-        return saveDialogs ? saveDialogs->saveDialog(o) : std::nullopt;
-    }
-    void warningBox(const std::string &text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-    void informationBox(const std::string &) override {}
-    void errorBox(const std::string &message) override { std::fprintf(stderr, "%s\n", message.c_str()); }
-    bool question(const std::string &) override { return true; }
-    void setClipboardText(const std::string &) override {}
-    char decimalSeparator() override { return ','; }
-    std::string currentDirectory() override { return "."; }
-};
-
-} // namespace
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
