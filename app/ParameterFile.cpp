@@ -30,7 +30,7 @@ std::string readWithFallback(const IniFile &ini, const char *section, const char
 
 } // namespace
 
-void TForm1::bbnSaveParaClick() {
+void MainWindow::bbnSaveParaClick() {
     FileDialogOptions dlg;
     dlg.filter = "Parameter|*.ini|alle Dateien|*.*";
     dlg.defaultExt = "ini";
@@ -86,7 +86,7 @@ void TForm1::bbnSaveParaClick() {
     lblParameter.caption = bareFileName(*chosen);
 }
 
-void TForm1::bbnLoadParaClick() {
+void MainWindow::bbnLoadParaClick() {
     FileDialogOptions dlg;
     dlg.filter = "Parameter|*.ini|Alle Dateien|*.*";
     dlg.defaultExt = "ini";
@@ -99,7 +99,7 @@ void TForm1::bbnLoadParaClick() {
 // Every value goes into its control before the next key is read, and every check box set
 // here runs its reaction when its state changes; an error stops the load where it occurs
 // and keeps what was set before.
-void TForm1::loadParameters(const std::string &path) {
+void MainWindow::loadParameters(const std::string &path) {
     const IniFile ini(path);
     // The INI reader takes a file it cannot read for an empty one; loading that would
     // silently replace every input by its default.

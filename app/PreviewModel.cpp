@@ -224,7 +224,7 @@ PreviewResult makePreview(const CrossingInputs &in, const std::stop_token &stop)
     }
 }
 
-CrossingInputs previewInputs(TForm1 &form) {
+CrossingInputs previewInputs(MainWindow &form) {
     CrossingInputs in = form.runInputs();
     // Only a segment the run would use can make the picture unreadable.
     const int slot = form.shownSegment;

@@ -18,13 +18,13 @@ constexpr const char *kQuestionCloseAnyway =
     "Die Einstellungen konnten nicht gespeichert werden. Knotenwerk trotzdem beenden?";
 } // namespace
 
-std::optional<std::string> TForm1::settingsPath() {
+std::optional<std::string> MainWindow::settingsPath() {
     const std::string folder = platform_.currentDirectory();
     if (folder.empty()) return std::nullopt;
     return joinPath(folder, kSettingsFileName);
 }
 
-void TForm1::FormCreate(bool withSettings) {
+void MainWindow::FormCreate(bool withSettings) {
     nSegments = 1;
     shownSegment = 1;
     setMinWinkel(StrToFloatLocal(CrossingInputs{}.minWinkel, '.'));
@@ -56,7 +56,7 @@ void TForm1::FormCreate(bool withSettings) {
     edtAWinkelExit();
 }
 
-void TForm1::saveSettings() {
+void MainWindow::saveSettings() {
     const std::optional<std::string> path = settingsPath();
     // A working folder that has gone away leaves no place for the file.
     if (!path) throw Error(std::string("In ") + kSettingsFileName + " kann nicht geschrieben werden");
@@ -68,14 +68,14 @@ void TForm1::saveSettings() {
     settings.save();
 }
 
-bool TForm1::FormCloseQuery() {
+bool MainWindow::FormCloseQuery() {
     const bool written = handle([this] { saveSettings(); });
     // A settings file that cannot be written must not trap the user in the program: the
     // error box has named the file, and the user decides whether to leave anyway.
     return written || platform_.question(kQuestionCloseAnyway);
 }
 
-bool TForm1::saveSettingsQuietly() {
+bool MainWindow::saveSettingsQuietly() {
     try {
         saveSettings();
         return true;

@@ -46,7 +46,7 @@ int run(int argc, char **argv) {
     const kw::CliOptions &opt = commandLine.options;
 
     kw::CliPlatform platform(kw::userDecimalSeparator());
-    kw::TForm1 form(platform);
+    kw::MainWindow form(platform);
     if (!form.handle([&] { form.FormCreate(false); })) {
         printErrors(platform);
         return 1;

@@ -32,7 +32,7 @@ class QtView : public ::testing::Test {
         QDir::setCurrent(oldDir_);
     }
 
-    kw::TForm1 &form() { return view_->form(); }
+    kw::MainWindow &form() { return view_->form(); }
     template <class W = QWidget> W *widget(const kw::Control &c) {
         W *w = qobject_cast<W *>(view_->widgetFor(c));
         EXPECT_NE(w, nullptr) << c.name();
