@@ -83,31 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 // A window with the real platform, wired as the program wires it.
-class RealPlatformView : public ::testing::Test {
+class RealPlatformView : public WindowInEmptyFolder<kw::QtPlatform> {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(tmp_.isValid());
-        oldDir_ = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(tmp_.path()));
-        view_ = std::make_unique<kw::MainView>(platform_);
-        platform_.setDialogParent(view_.get());
-        platform_.setBeforeModal([this] { view_->syncFromModel(); });
-        view_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(view_.get()));
-    }
-    void TearDown() override {
-        view_.reset();
-        QDir::setCurrent(oldDir_);
-    }
-    kw::MainWindow &form() { return view_->form(); }
     QString memoText() {
         return static_cast<QPlainTextEdit *>(view_->widgetFor(form().mmoStatus))->toPlainText();
     }
-
-    QTemporaryDir tmp_;
-    QString oldDir_;
-    kw::QtPlatform platform_;
-    std::unique_ptr<kw::MainView> view_;
 };
 
 // What was on screen while a message box was open.
