@@ -201,9 +201,7 @@ PreviewResult makePreview(const CrossingInputs &in, const std::stop_token &stop)
         CrossingModel model;
         RunLog log;
         if (readAndLayout(in, log, model.params, model.layout) == LayoutEnd::AngleSumTooLarge) {
-            PreviewResult r =
-                messageOnly(std::string(kMsgAngleSum) +
-                            ": die Winkel zwischen den Abzweigen ergeben zusammen mehr als 350°");
+            PreviewResult r = messageOnly(msgAngleSumExplained());
             r.closingAngle = model.layout.winkel[model.layout.nAbzweige];
             return r;
         }
