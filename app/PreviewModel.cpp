@@ -154,8 +154,9 @@ void notes(PreviewResult &r, const CrossingModel &model) {
         return std::fabs(v.u) > kPreviewTexLimit || std::fabs(v.v) > kPreviewTexLimit;
     });
     if (texOutside)
-        r.notes.push_back("Texturkoordinaten außerhalb von -32 … 32: die GIANTS-Engine bildet sie nicht "
-                          "richtig ab");
+        r.notes.push_back("Texturkoordinaten außerhalb von " + FormatGeneral(-kPreviewTexLimit, '.') + " … " +
+                          FormatGeneral(kPreviewTexLimit, '.') +
+                          ": die GIANTS-Engine bildet sie nicht richtig ab");
 }
 
 // Arrows: the end's rotation about y turns the local +z onto the branch's outward direction
