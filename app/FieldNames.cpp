@@ -104,7 +104,7 @@ double readNamed(const std::string &text, char decimalSeparator, NumberBox box) 
     }
 }
 
-Edit &boxOf(TForm1 &form, NumberBox box) {
+Edit &boxOf(MainWindow &form, NumberBox box) {
     switch (box.field) {
     case Field::Breite:
         return form.edtBreite;
@@ -138,7 +138,7 @@ Edit &boxOf(TForm1 &form, NumberBox box) {
     return form.edtBreite;
 }
 
-std::vector<UnreadableBox> unreadableBoxes(TForm1 &form) {
+std::vector<UnreadableBox> unreadableBoxes(MainWindow &form) {
     const CrossingInputs in = form.runInputs();
     std::vector<NumberRead> read = numbersRead(in);
     if (in.RandEnabled && form.shownSegment >= 1 && form.shownSegment <= in.nSegments)

@@ -13,7 +13,7 @@
 namespace kw {
 
 class Edit;
-class TForm1;
+class MainWindow;
 
 // One box that holds a number. `index` is the branch (Winkel 2..6, Radius 1..6) or the
 // verge segment (1..12) where the box stands for one of several; 0 otherwise.
@@ -65,7 +65,7 @@ std::optional<std::string> namedReadError(const CrossingInputs &in, std::string_
 double readNamed(const std::string &text, char decimalSeparator, NumberBox box);
 
 // The edit box of `form` that holds `box`; for a verge segment the segment editor's box.
-Edit &boxOf(TForm1 &form, NumberBox box);
+Edit &boxOf(MainWindow &form, NumberBox box);
 
 // Every box of `form` whose text a run would fail to read (the segment editor's boxes while
 // the verge uses the segment they show), with the error that text gives.
@@ -73,6 +73,6 @@ struct UnreadableBox {
     Edit *box = nullptr;
     std::string error;
 };
-std::vector<UnreadableBox> unreadableBoxes(TForm1 &form);
+std::vector<UnreadableBox> unreadableBoxes(MainWindow &form);
 
 } // namespace kw

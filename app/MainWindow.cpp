@@ -8,7 +8,7 @@
 
 namespace kw {
 
-TForm1::TForm1(Platform &platform) : platform_(platform) {
+MainWindow::MainWindow(Platform &platform) : platform_(platform) {
     // The layout, as the window is defined before its start-up runs. The boxes hold the
     // start-up values; the check boxes are set as laid out and FormCreate sets them.
     const CrossingInputs start;
@@ -35,21 +35,21 @@ TForm1::TForm1(Platform &platform) : platform_(platform) {
     edtR1Winkel.text = FormatGeneral(first.Winkel, ',');
     edtR1TexEnde1.text = FormatGeneral(first.Ende, ',');
 
-    GroupBox2.caption = "Fahrbahn - Geometrie";
+    gboFahrbahnGeo.caption = "Fahrbahn - Geometrie";
     edtBreite.text = start.Breite;
     edtMinPhi.text = start.minWinkel;
     cboSubDiv.caption = "Breite unterteilen";
     cboSubDiv.setChecked(true);
-    Label15.caption = "Breite";
+    lblSubBreite.caption = "Breite";
     edtSubBreite.text = start.SubBreite;
-    Label16.caption = "m";
+    lblSubBreiteEinheit.caption = "m";
 
-    GroupBox3.caption = "Fahrbahn - Textur";
+    gboFahrbahnTextur.caption = "Fahrbahn - Textur";
     edtTextur1FileName.text = start.TexturFileName;
     edtTextur1Laenge.text = start.TexturLaenge;
     edtTexStart.text = start.TexturStart;
     EdtTexEnde.text = start.TexturEnde;
-    Label26.caption = "Unterteilung";
+    lblSubTex.caption = "Unterteilung";
     edtSubTex.text = start.SubTex;
     lblUnterteilungOpt.caption = "Unterteilung";
 
@@ -86,7 +86,7 @@ TForm1::TForm1(Platform &platform) : platform_(platform) {
     sedRandNr.onChange = [this] { sedRandNrChange(); };
 }
 
-bool TForm1::handle(const std::function<void()> &handler) {
+bool MainWindow::handle(const std::function<void()> &handler) {
     try {
         handler();
         return true;
@@ -98,22 +98,22 @@ bool TForm1::handle(const std::function<void()> &handler) {
     return false;
 }
 
-void TForm1::setMinWinkel(double degrees) {
+void MainWindow::setMinWinkel(double degrees) {
     minWinkel = degrees;
     minWinkelRad = store(static_cast<Ext>(degrees) * piValue() / 180);
 }
 
-Edit *TForm1::angleBox(int branch) {
+Edit *MainWindow::angleBox(int branch) {
     Edit *boxes[] = {&edtAWinkel2, &edtAWinkel3, &edtAWinkel4, &edtAWinkel5, &edtAWinkel6};
     return branch >= 2 && branch <= 6 ? boxes[branch - 2] : nullptr;
 }
 
-Edit *TForm1::radiusBox(int branch) {
+Edit *MainWindow::radiusBox(int branch) {
     Edit *boxes[] = {&edtARadius1, &edtARadius2, &edtARadius3, &edtARadius4, &edtARadius5, &edtARadius6};
     return branch >= 1 && branch <= 6 ? boxes[branch - 1] : nullptr;
 }
 
-CrossingInputs TForm1::runInputs() {
+CrossingInputs MainWindow::runInputs() {
     CrossingInputs in;
     in.Breite = edtBreite.text;
     in.SubDiv = cboSubDiv.checked();

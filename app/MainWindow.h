@@ -1,4 +1,4 @@
-// TForm1, the program's one window, without a toolkit: its controls as plain state, its
+// MainWindow, the program's one window, without a toolkit: its controls as plain state, its
 // private fields and every reaction. Handlers may throw kw::Error; whoever delivers a user
 // event calls it through handle(), which shows such an error in the error box and lets the
 // program go on with whatever the handler had already changed.
@@ -16,9 +16,9 @@
 
 namespace kw {
 
-class TForm1 {
+class MainWindow {
   public:
-    explicit TForm1(Platform &platform);
+    explicit MainWindow(Platform &platform);
 
     // The event boundary: runs `handler`, shows a kw::Error (or any other exception) in the
     // error box with a full stop; memory running out shows kMsgOutOfMemory. Returns false
@@ -53,24 +53,24 @@ class TForm1 {
     Edit edtR1TexEnde1{"edtR1TexEnde1", &gborRTex};
 
     // --- road geometry ------------------------------------------------------------------
-    Container GroupBox2{"GroupBox2"};
-    Edit edtBreite{"edtBreite", &GroupBox2};
-    Edit edtMinPhi{"edtMinPhi", &GroupBox2};
-    CheckBox cboSubDiv{"cboSubDiv", &GroupBox2};
-    Label Label15{"Label15", &GroupBox2};
-    Edit edtSubBreite{"edtSubBreite", &GroupBox2};
-    Label Label16{"Label16", &GroupBox2};
+    Container gboFahrbahnGeo{"gboFahrbahnGeo"};
+    Edit edtBreite{"edtBreite", &gboFahrbahnGeo};
+    Edit edtMinPhi{"edtMinPhi", &gboFahrbahnGeo};
+    CheckBox cboSubDiv{"cboSubDiv", &gboFahrbahnGeo};
+    Label lblSubBreite{"lblSubBreite", &gboFahrbahnGeo};
+    Edit edtSubBreite{"edtSubBreite", &gboFahrbahnGeo};
+    Label lblSubBreiteEinheit{"lblSubBreiteEinheit", &gboFahrbahnGeo};
 
     // --- road texture -------------------------------------------------------------------
-    Container GroupBox3{"GroupBox3"};
-    Edit edtTextur1FileName{"edtTextur1FileName", &GroupBox3};
-    Button bbnLoadFahrbahnTex{"bbnLoadFahrbahnTex", &GroupBox3};
-    Edit edtTextur1Laenge{"edtTextur1Laenge", &GroupBox3};
-    Edit edtTexStart{"edtTexStart", &GroupBox3};
-    Edit EdtTexEnde{"EdtTexEnde", &GroupBox3};
-    Label Label26{"Label26", &GroupBox3};
-    Edit edtSubTex{"edtSubTex", &GroupBox3};
-    Label lblUnterteilungOpt{"lblUnterteilungOpt", &GroupBox3};
+    Container gboFahrbahnTextur{"gboFahrbahnTextur"};
+    Edit edtTextur1FileName{"edtTextur1FileName", &gboFahrbahnTextur};
+    Button bbnLoadFahrbahnTex{"bbnLoadFahrbahnTex", &gboFahrbahnTextur};
+    Edit edtTextur1Laenge{"edtTextur1Laenge", &gboFahrbahnTextur};
+    Edit edtTexStart{"edtTexStart", &gboFahrbahnTextur};
+    Edit EdtTexEnde{"EdtTexEnde", &gboFahrbahnTextur};
+    Label lblSubTex{"lblSubTex", &gboFahrbahnTextur};
+    Edit edtSubTex{"edtSubTex", &gboFahrbahnTextur};
+    Label lblUnterteilungOpt{"lblUnterteilungOpt", &gboFahrbahnTextur};
 
     CheckBox cboTG{"cboTG"};
 

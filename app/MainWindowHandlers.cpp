@@ -26,7 +26,7 @@ void showPanel(Control &panel, bool on) {
 
 // --- verge and branch switches ---------------------------------------------------------
 
-void TForm1::cboRenableClick(CheckBox &sender) {
+void MainWindow::cboRenableClick(CheckBox &sender) {
     const bool on = sender.checked();
     gborRgeo.setEnabled(on);
     gborRTex.setEnabled(on);
@@ -34,24 +34,24 @@ void TForm1::cboRenableClick(CheckBox &sender) {
     gborRTex.setVisible(on);
 }
 
-void TForm1::branchSwitched(Control &panel, const CheckBox &sender) {
+void MainWindow::branchSwitched(Control &panel, const CheckBox &sender) {
     showPanel(panel, sender.checked());
     lblAWinkel1.caption = FormatGeneral(CalcWinkel1(), platform_.decimalSeparator());
 }
 
-void TForm1::cboA4enableClick(CheckBox &sender) {
+void MainWindow::cboA4enableClick(CheckBox &sender) {
     branchSwitched(pnlAbzweig4, sender);
 }
-void TForm1::cboA5enableClick(CheckBox &sender) {
+void MainWindow::cboA5enableClick(CheckBox &sender) {
     branchSwitched(pnlAbzweig5, sender);
 }
-void TForm1::cboA6enableClick(CheckBox &sender) {
+void MainWindow::cboA6enableClick(CheckBox &sender) {
     branchSwitched(pnlAbzweig6, sender);
 }
 
 // The closing angle follows the check boxes alone, not whether their panels are shown: a
 // hidden panel 5 inside a hidden panel 4 still counts once panel 4 comes back.
-double TForm1::CalcWinkel1() {
+double MainWindow::CalcWinkel1() {
     const char sep = platform_.decimalSeparator();
     Ext sum = StrToFloatLocal(edtAWinkel2.text, sep);
     sum += StrToFloatLocal(edtAWinkel3.text, sep);
@@ -65,15 +65,16 @@ double TForm1::CalcWinkel1() {
     return store(360 - sum);
 }
 
-void TForm1::edtAWinkelExit() {
+void MainWindow::edtAWinkelExit() {
     lblAWinkel1.caption = FormatGeneral(CalcWinkel1(), platform_.decimalSeparator());
 }
 
 // --- road subdivision -------------------------------------------------------------------
 
-void TForm1::cboSubDivClick(CheckBox &sender) {
+void MainWindow::cboSubDivClick(CheckBox &sender) {
     const bool on = sender.checked();
-    Control *controls[] = {&Label15, &edtSubBreite, &Label16, &Label26, &edtSubTex, &lblUnterteilungOpt};
+    Control *controls[] = {&lblSubBreite, &edtSubBreite, &lblSubBreiteEinheit,
+                           &lblSubTex,    &edtSubTex,    &lblUnterteilungOpt};
     for (Control *c : controls)
         c->setVisible(on);
     if (on) edtSubBreiteExit();
@@ -81,7 +82,7 @@ void TForm1::cboSubDivClick(CheckBox &sender) {
 
 // The hint is only computed when asked for; a later change of the road width alone does not
 // update it, and a failed division leaves the previous text.
-void TForm1::edtSubBreiteExit() {
+void MainWindow::edtSubBreiteExit() {
     const char sep = platform_.decimalSeparator();
     const double sub = StrToFloatLocal(edtSubBreite.text, sep);
     const double breite = StrToFloatLocal(edtBreite.text, sep);
@@ -93,7 +94,7 @@ void TForm1::edtSubBreiteExit() {
 
 // Each field is stored as soon as its box has been read, so a box that cannot be read
 // leaves the fields before it committed and the boxes still belonging to shownSegment.
-void TForm1::sedRandNrChange() {
+void MainWindow::sedRandNrChange() {
     const char sep = platform_.decimalSeparator();
     Randsegment &alt = segmente[static_cast<std::size_t>(shownSegment)];
     alt.Breite = StrToFloatLocal(edtR1breite.text, sep);
@@ -113,18 +114,18 @@ void TForm1::sedRandNrChange() {
     shownSegment = v;
 }
 
-void TForm1::spbRandAddClick() {
+void MainWindow::spbRandAddClick() {
     nSegments = std::min(nSegments + 1, MaxSegments);
     showSegmentCount();
 }
 
-void TForm1::spbRandDelClick() {
+void MainWindow::spbRandDelClick() {
     nSegments = std::max(nSegments - 1, 1);
     if (sedRandNr.value() > nSegments) sedRandNr.setValue(nSegments);
     showSegmentCount();
 }
 
-void TForm1::showSegmentCount() {
+void MainWindow::showSegmentCount() {
     sedRandNr.maxValue = nSegments;
     sedRandNr.setVisible(nSegments != 1);
     gborRTex.caption = "Randsegmente: " + std::to_string(nSegments);
@@ -132,7 +133,7 @@ void TForm1::showSegmentCount() {
 
 // --- small commands ---------------------------------------------------------------------
 
-void TForm1::bbnLoadFahrbahnTexClick(Button &sender) {
+void MainWindow::bbnLoadFahrbahnTexClick(Button &sender) {
     FileDialogOptions dlg;
     dlg.filter = "dds-Bilder|*.dds|Alle Dateien|*.*";
     dlg.fileName = "test.dds";
@@ -147,7 +148,7 @@ void TForm1::bbnLoadFahrbahnTexClick(Button &sender) {
         edtRTexFile.text = bareFileName(*chosen);
 }
 
-void TForm1::bbnCopyMemoClick() {
+void MainWindow::bbnCopyMemoClick() {
     std::string text;
     for (std::size_t i = 0; i < mmoStatus.lines.size(); ++i) {
         if (i) text += '\n';
@@ -159,13 +160,13 @@ void TForm1::bbnCopyMemoClick() {
     mmoStatus.selLength = 0;
 }
 
-void TForm1::bbnInfoClick() {
+void MainWindow::bbnInfoClick() {
     platform_.informationBox(std::string("Knotenwerk") + "\r" + kInfoVersion + " by " + kCredit);
 }
 
 // --- the run ----------------------------------------------------------------------------
 
-void TForm1::bbnSaveClick() {
+void MainWindow::bbnSaveClick() {
     FileDialogOptions dlg;
     // The type chosen in the dialog gives a name typed without extension its extension; the
     // run writes the format of the name's extension.
@@ -178,7 +179,7 @@ void TForm1::bbnSaveClick() {
     bbnGo.setEnabled(true);
 }
 
-void TForm1::bbnGoClick() {
+void MainWindow::bbnGoClick() {
     // A view may still deliver a click on the greyed button; without a chosen file there is
     // nothing to run.
     if (!bbnGo.usable()) return;

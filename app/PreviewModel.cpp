@@ -154,8 +154,9 @@ void notes(PreviewResult &r, const CrossingModel &model) {
         return std::fabs(v.u) > kPreviewTexLimit || std::fabs(v.v) > kPreviewTexLimit;
     });
     if (texOutside)
-        r.notes.push_back("Texturkoordinaten außerhalb von -32 … 32: die GIANTS-Engine bildet sie nicht "
-                          "richtig ab");
+        r.notes.push_back("Texturkoordinaten außerhalb von " + FormatGeneral(-kPreviewTexLimit, '.') + " … " +
+                          FormatGeneral(kPreviewTexLimit, '.') +
+                          ": die GIANTS-Engine bildet sie nicht richtig ab");
 }
 
 // Arrows: the end's rotation about y turns the local +z onto the branch's outward direction
@@ -201,9 +202,7 @@ PreviewResult makePreview(const CrossingInputs &in, const std::stop_token &stop)
         CrossingModel model;
         RunLog log;
         if (readAndLayout(in, log, model.params, model.layout) == LayoutEnd::AngleSumTooLarge) {
-            PreviewResult r =
-                messageOnly(std::string(kMsgAngleSum) +
-                            ": die Winkel zwischen den Abzweigen ergeben zusammen mehr als 350°");
+            PreviewResult r = messageOnly(msgAngleSumExplained());
             r.closingAngle = model.layout.winkel[model.layout.nAbzweige];
             return r;
         }
@@ -224,7 +223,7 @@ PreviewResult makePreview(const CrossingInputs &in, const std::stop_token &stop)
     }
 }
 
-CrossingInputs previewInputs(TForm1 &form) {
+CrossingInputs previewInputs(MainWindow &form) {
     CrossingInputs in = form.runInputs();
     // Only a segment the run would use can make the picture unreadable.
     const int slot = form.shownSegment;

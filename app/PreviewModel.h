@@ -88,11 +88,11 @@ inline constexpr double kPreviewTexLimit = 32.0;
 // nobody is meant to show.
 PreviewResult makePreview(const CrossingInputs &in, const std::stop_token &stop = {});
 
-class TForm1;
+class MainWindow;
 // The inputs a run would read from `form` now, except that the verge segment shown in the
 // editor takes the boxes' values as typed (a run sees them only once the focus has left the
 // segment group). Throws kw::Error when one of those boxes cannot be read while the verge
 // uses that segment; its message names the box. Changes nothing.
-CrossingInputs previewInputs(TForm1 &form);
+CrossingInputs previewInputs(MainWindow &form);
 
 } // namespace kw

@@ -1,5 +1,7 @@
 // The window's start-up and close, with the program's own settings file.
 #include "app/MainWindow.h"
+#include "app/Messages.h"
+#include "app/PreferenceKeys.h"
 
 #include "app/ReadableNumber.h"
 #include "base/Errors.h"
@@ -14,17 +16,21 @@ namespace kw {
 
 namespace {
 constexpr const char *kSettingsFileName = "Knotenwerk.ini";
-constexpr const char *kQuestionCloseAnyway =
-    "Die Einstellungen konnten nicht gespeichert werden. Knotenwerk trotzdem beenden?";
+constexpr const char *kScreenPosTop = "ScreenPos_Top";
+constexpr const char *kScreenPosLeft = "ScreenPos_Left";
+// A settings file without minWinkel (the program always writes it) gives 5 degrees. The
+// start-up value (CrossingInputs) and a parameter file's fallback (ParameterFile.cpp) differ
+// from it on purpose: see there.
+constexpr const char *kMinWinkelFallback = "5";
 } // namespace
 
-std::optional<std::string> TForm1::settingsPath() {
+std::optional<std::string> MainWindow::settingsPath() {
     const std::string folder = platform_.currentDirectory();
     if (folder.empty()) return std::nullopt;
     return joinPath(folder, kSettingsFileName);
 }
 
-void TForm1::FormCreate(bool withSettings) {
+void MainWindow::FormCreate(bool withSettings) {
     nSegments = 1;
     shownSegment = 1;
     setMinWinkel(StrToFloatLocal(CrossingInputs{}.minWinkel, '.'));
@@ -47,35 +53,36 @@ void TForm1::FormCreate(bool withSettings) {
     if (withSettings && path) {
         const IniFile settings(*path);
         if (settings.fileExists()) {
-            setMinWinkel(StrToFloatLocal(settings.readString("Preferences", "minWinkel", "5"),
+            setMinWinkel(StrToFloatLocal(settings.readString(kPreferences, kMinWinkelKey, kMinWinkelFallback),
                                          platform_.decimalSeparator()));
-            Top = settings.readInteger("Preferences", "ScreenPos_Top", 1);
-            Left = settings.readInteger("Preferences", "ScreenPos_Left", 1);
+            // A place the file lacks stays where start-up put the window.
+            Top = settings.readInteger(kPreferences, kScreenPosTop, Top);
+            Left = settings.readInteger(kPreferences, kScreenPosLeft, Left);
         }
     }
     edtAWinkelExit();
 }
 
-void TForm1::saveSettings() {
+void MainWindow::saveSettings() {
     const std::optional<std::string> path = settingsPath();
     // A working folder that has gone away leaves no place for the file.
-    if (!path) throw Error(std::string("In ") + kSettingsFileName + " kann nicht geschrieben werden");
+    if (!path) throw Error(msgCannotWrite(kSettingsFileName));
     IniFile settings(*path);
-    settings.writeString("Preferences", "minWinkel",
+    settings.writeString(kPreferences, kMinWinkelKey,
                          readableGeneral(minWinkel, platform_.decimalSeparator()));
-    settings.writeInteger("Preferences", "ScreenPos_Top", Top);
-    settings.writeInteger("Preferences", "ScreenPos_Left", Left);
+    settings.writeInteger(kPreferences, kScreenPosTop, Top);
+    settings.writeInteger(kPreferences, kScreenPosLeft, Left);
     settings.save();
 }
 
-bool TForm1::FormCloseQuery() {
+bool MainWindow::FormCloseQuery() {
     const bool written = handle([this] { saveSettings(); });
     // A settings file that cannot be written must not trap the user in the program: the
     // error box has named the file, and the user decides whether to leave anyway.
     return written || platform_.question(kQuestionCloseAnyway);
 }
 
-bool TForm1::saveSettingsQuietly() {
+bool MainWindow::saveSettingsQuietly() {
     try {
         saveSettings();
         return true;

@@ -7,27 +7,27 @@ namespace kw {
 std::string ioErrorMessage(int code) {
     switch (code) {
     case ENOENT:
-        return "Datei nicht gefunden";
+        return kMsgFileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
     case EINVAL:
-        return "Ungültiger Dateiname";
+        return kMsgBadFileName;
     case EMFILE:
     case ENFILE:
-        return "Zu viele geöffnete Dateien";
+        return kMsgTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-        return "Dateizugriff verweigert";
+        return kMsgAccessDenied;
     case 0:
     case ENOSPC:
 #ifdef EDQUOT
     case EDQUOT:
 #endif
-        return "Zu wenig Speicherplatz";
+        return kMsgDiskFull;
     default:
-        return "E/A-Fehler " + std::to_string(code);
+        return msgIoError(code);
     }
 }
 
@@ -64,7 +64,7 @@ IoError windowsIoError(unsigned long winCode) {
         code = ENOSPC;
         break;
     default:
-        return IoError(EIO, "E/A-Fehler " + std::to_string(winCode));
+        return IoError(EIO, msgIoError(static_cast<long long>(winCode)));
     }
     return IoError(code);
 }

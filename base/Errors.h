@@ -2,6 +2,8 @@
 // final full stop that the error box adds.
 #pragma once
 
+#include "base/Messages.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -34,10 +36,5 @@ std::string ioErrorMessage(int code);
 // the same meaning, whose number code() then holds; any other code is named in the message.
 // Plain numbers, so that the table is the same and tested on every system.
 IoError windowsIoError(unsigned long winCode);
-
-inline constexpr const char *kMsgDivByZero = "Gleitkommadivision durch Null";
-inline constexpr const char *kMsgInvalidOp = "Ungültige Gleitkommaoperation";
-inline constexpr const char *kMsgOverflow = "Gleitkommaüberlauf";
-inline constexpr const char *kMsgOutOfMemory = "Zu wenig Arbeitsspeicher";
 
 } // namespace kw

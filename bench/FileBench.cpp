@@ -63,7 +63,7 @@ void loadParameterFile(benchmark::State &state, bool keyLines) {
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     LoadPlatform platform;
     platform.file = path;
-    kw::TForm1 form(platform);
+    kw::MainWindow form(platform);
     form.handle([&] { form.FormCreate(false); });
     for (auto _ : state) {
         if (!form.handle([&] { form.bbnLoadParaClick(); }) || form.edtR1Winkel.text != "5") {

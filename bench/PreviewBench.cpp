@@ -148,7 +148,7 @@ struct FineWindow {
     FineWindow() {
         QDir::setCurrent(folder.path());
         view = std::make_unique<kw::MainView>(platform);
-        kw::TForm1 &f = view->form();
+        kw::MainWindow &f = view->form();
         const kw::CrossingInputs fine = fineCrossing();
         f.handle([&] {
             f.cboA4enable.setChecked(true);

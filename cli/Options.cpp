@@ -13,12 +13,17 @@ constexpr std::string_view kParameterFileName = "PARAMETERDATEI";
 constexpr std::string_view kParameterFileMeaning =
     "mit \"Save Parameter\" gespeicherte Parameter (sonst die Startwerte)";
 
+// The defaults the help names are the start-up values a run begins with.
+const std::string kOutputMeaning = "Ausgabedatei (Vorgabe: " + CrossingInputs{}.i3dFileName +
+                                   "), auch mehrmals: ein Lauf, eine Datei je -o; .glb glTF 2.0, "
+                                   ".obj Wavefront OBJ (mit .mtl), sonst i3D";
+const std::string kMinWinkelMeaning =
+    "Winkel für Unterteilung in Grad (Vorgabe: " + CrossingInputs{}.minWinkel + ")";
+
 const std::array<CliOption, 5> kOptions = {{
-    {"-o", "", "PFAD",
-     "Ausgabedatei (Vorgabe: test.i3d), auch mehrmals: ein Lauf, eine Datei je -o; .glb glTF 2.0, "
-     ".obj Wavefront OBJ (mit .mtl), sonst i3D",
-     CliAction::Run, [](CliOptions &o, std::string_view v) { o.outputs.emplace_back(v); }},
-    {"", "--min-winkel", "TEXT", "Winkel für Unterteilung in Grad (Vorgabe: 15)", CliAction::Run,
+    {"-o", "", "PFAD", kOutputMeaning, CliAction::Run,
+     [](CliOptions &o, std::string_view v) { o.outputs.emplace_back(v); }},
+    {"", "--min-winkel", "TEXT", kMinWinkelMeaning, CliAction::Run,
      [](CliOptions &o, std::string_view v) { o.minWinkel = v; }},
     {"", "--no-transform-groups", "", "keine TransformGroups an den Abzweigenden", CliAction::Run,
      [](CliOptions &o, std::string_view) { o.transformGroups = false; }},

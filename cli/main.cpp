@@ -5,6 +5,7 @@
 // report and running out of memory.
 #include "cli/CliPlatform.h"
 #include "cli/Console.h"
+#include "cli/Messages.h"
 #include "cli/Options.h"
 
 #include "app/MainWindow.h"
@@ -37,8 +38,7 @@ int run(int argc, char **argv) {
         std::cout << kw::cliVersionLine() << '\n';
         return 0;
     case kw::CliAction::UsageError:
-        std::cerr << "Unbekanntes oder unvollständiges Argument: " << commandLine.badArgument << "\n\n"
-                  << kw::cliUsage();
+        std::cerr << kw::msgBadArgument(commandLine.badArgument) << "\n\n" << kw::cliUsage();
         return 2;
     case kw::CliAction::Run:
         break;
@@ -46,7 +46,7 @@ int run(int argc, char **argv) {
     const kw::CliOptions &opt = commandLine.options;
 
     kw::CliPlatform platform(kw::userDecimalSeparator());
-    kw::TForm1 form(platform);
+    kw::MainWindow form(platform);
     if (!form.handle([&] { form.FormCreate(false); })) {
         printErrors(platform);
         return 1;
@@ -56,7 +56,7 @@ int run(int argc, char **argv) {
         platform.openAnswer = opt.parameterFile;
         const bool loaded = form.handle([&] { form.bbnLoadParaClick(); });
         if (platform.refusedName) {
-            std::cerr << "Die Parameterdatei " << *platform.refusedName << " gibt es nicht.\n";
+            std::cerr << kw::msgNoParameterFile(*platform.refusedName) << '\n';
             return 1;
         }
         if (!loaded) {

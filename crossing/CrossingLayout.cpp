@@ -219,4 +219,9 @@ LayoutEnd readAndLayout(const CrossingInputs &in, RunLog &log, CrossingParameter
     return LayoutEnd::Complete;
 }
 
+std::string msgAngleSumExplained() {
+    return std::string(kMsgAngleSum) + ": die Winkel zwischen den Abzweigen ergeben zusammen mehr als " +
+           FormatGeneral(kMaxAngleSum, '.') + "°";
+}
+
 } // namespace kw

@@ -50,13 +50,17 @@ enum class LayoutEnd { Complete, AngleSumTooLarge };
 // the lines reported so far stay in `log`.
 LayoutEnd readAndLayout(const CrossingInputs &in, RunLog &log, CrossingParameters &p, CrossingLayout &lay);
 
-inline constexpr const char *kMsgAngleSum = "Winkelsumme zu groß";
-inline constexpr const char *kMsgStepNotPositive = "Winkel für Unterteilung muss größer als 0 sein";
-inline constexpr const char *kMsgStepTooSmall = "Winkel für Unterteilung zu klein";
 inline constexpr int MaxBogen = 10000;
 
 // A run stops when the entered angles add up to more than this (degrees).
 inline constexpr double kMaxAngleSum = 350;
+
+// The German messages of the layout, in one place.
+inline constexpr const char *kMsgAngleSum = "Winkelsumme zu groß";
+inline constexpr const char *kMsgStepNotPositive = "Winkel für Unterteilung muss größer als 0 sein";
+inline constexpr const char *kMsgStepTooSmall = "Winkel für Unterteilung zu klein";
+// kMsgAngleSum with its reason and limit, for where there is room to explain it.
+std::string msgAngleSumExplained();
 // A corner strictly between these angles (degrees) counts as straight: it has no arc.
 inline constexpr double kStraightCornerBelow = 179;
 inline constexpr double kStraightCornerAbove = 181;

@@ -25,6 +25,8 @@ struct Randsegment {
 //
 // The defaults are the window's start-up values: the window fills its boxes from them, the
 // batch tool starts from them, and a test holds the window's state after start-up to them.
+// What a parameter file or the settings file lacks falls back to other values, on purpose
+// (see the window's ParameterFile.cpp).
 struct CrossingInputs {
     std::string Breite = "7";
     bool SubDiv = false;

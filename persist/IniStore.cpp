@@ -5,6 +5,7 @@
 #include "base/FileWrite.h"
 #include "base/Paths.h"
 #include "base/Text.h"
+#include "persist/Messages.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -102,8 +103,7 @@ std::optional<int> parseInteger(std::string_view s) {
 }
 
 void requireLatin1(std::string_view utf8) {
-    if (!fitsLatin1(utf8))
-        throw Error("'" + std::string(utf8) + "' enthält Zeichen, die in ISO-8859-1 nicht darstellbar sind");
+    if (!fitsLatin1(utf8)) throw Error(msgNotLatin1(std::string(utf8)));
 }
 
 bool hasLineBreak(std::string_view s) {
@@ -114,7 +114,7 @@ bool hasLineBreak(std::string_view s) {
 std::string checkedSectionName(std::string_view section) {
     const std::string_view t = trim(section);
     if (t.empty() || hasLineBreak(t) || t.find_first_of("[]") != std::string_view::npos)
-        throw Error("Ungültiger Abschnittsname '" + std::string(section) + "'");
+        throw Error(msgBadSectionName(std::string(section)));
     requireLatin1(t);
     return utf8ToLatin1(t);
 }
@@ -123,14 +123,13 @@ std::string checkedKeyName(std::string_view key) {
     const std::string_view t = trim(key);
     // A leading ';' would turn the line into a comment.
     if (t.empty() || hasLineBreak(t) || t.find_first_of("=[]") != std::string_view::npos || t.front() == ';')
-        throw Error("Ungültiger Schlüssel '" + std::string(key) + "'");
+        throw Error(msgBadKey(std::string(key)));
     requireLatin1(t);
     return utf8ToLatin1(t);
 }
 
 std::string checkedValue(std::string_view key, std::string_view value) {
-    if (hasLineBreak(value))
-        throw Error("Der Wert für '" + std::string(key) + "' darf keinen Zeilenumbruch enthalten");
+    if (hasLineBreak(value)) throw Error(msgValueWithLineBreak(std::string(key)));
     requireLatin1(value);
     return utf8ToLatin1(value);
 }
@@ -387,7 +386,7 @@ std::string IniFile::contents() const {
 
 void IniFile::save() const {
     if (!written_) return;
-    const std::string failure = "In " + absolutePath(path_) + " kann nicht geschrieben werden";
+    const std::string failure = msgCannotWrite(absolutePath(path_));
     // Writing now would throw away contents we could not see.
     if (readError_ != 0 && readError_ != ENOENT) throw Error(failure);
     try {

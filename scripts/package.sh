@@ -4,19 +4,14 @@
 # compares the installed knotenwerk-cli's report and i3D bytes with the build folder's, and
 # removes the package again.
 #   scripts/package.sh [BUILD_DIR]     (default: build, configured as Release if it is new)
-# Needs root (or sudo): it installs the checking tools and the package itself.
+# Needs root (or sudo) to install the package; the checking tools come from scripts/setup.sh.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$root/build}")
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-# Other installs on the machine may hold the dpkg lock for a while: wait for it.
-apt_get() { $SUDO apt-get -o DPkg::Lock::Timeout=900 "$@"; }
-
-tools="lintian appstream desktop-file-utils dpkg-dev fakeroot file librsvg2-bin"
-# shellcheck disable=SC2086
-apt_get install -y --no-install-recommends $tools || { apt_get update && apt_get install -y --no-install-recommends $tools; }
+. "$root/scripts/apt.sh"
+for tool in desktop-file-validate appstreamcli lintian dpkg-shlibdeps fakeroot file; do
+    command -v "$tool" > /dev/null || { echo "$tool fehlt (bash scripts/setup.sh installiert es)" >&2; exit 1; }
+done
 
 if dpkg-query -W -f '${Status}' knotenwerk 2>/dev/null | grep -q "ok installed"; then
     echo "knotenwerk ist schon installiert; dieses Skript installiert und entfernt es selbst" >&2

@@ -22,7 +22,7 @@ mkdir Karten
 : > kreuzung-alt.i3d
 # Qt takes the user's language from these variables; the dialog needs no generated C library
 # locale for it.
-LANG=de_DE.UTF-8 LANGUAGE=de QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$exe" "$out" "$dialog"
+LANG=de_DE.UTF-8 LANGUAGE=de QT_QPA_PLATFORM=xcb "$root/scripts/xvfb.sh" "-screen 0 1280x1024x24 -dpi 96" "$exe" "$out" "$dialog"
 [ -s "$out" ] || { echo "kein Bild entstanden" >&2; exit 1; }
 [ -s "$dialog" ] || { echo "kein Bild des Dialogs entstanden" >&2; exit 1; }
 echo "$out"
@@ -31,6 +31,6 @@ echo "$dialog"
 exe3d=$build/knotenwerk-screenshot-3d
 [ -x "$exe3d" ] || { echo "knotenwerk-screenshot-3d fehlt in $build (cmake --build $build --target knotenwerk-screenshot-3d)" >&2; exit 1; }
 out3d=$root/docs/knotenwerk-3d.png
-QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1000x24 -dpi 96" "$exe3d" "$out3d"
+QT_QPA_PLATFORM=xcb "$root/scripts/xvfb.sh" "-screen 0 1600x1000x24 -dpi 96" "$exe3d" "$out3d"
 [ -s "$out3d" ] || { echo "kein 3D-Bild entstanden" >&2; exit 1; }
 echo "$out3d"

@@ -1,12 +1,9 @@
 #!/usr/bin/env bash
-# Installs what building, testing and running Knotenwerk needs on Debian 12 (run as root,
-# or with sudo available).
+# Installs what building, testing, packaging and running Knotenwerk needs on Debian 12 (run as
+# root, or with sudo available).
 set -euo pipefail
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update
-$SUDO apt-get install -y --no-install-recommends \
+. "$(dirname "$0")/apt.sh"
+apt_install \
   build-essential cmake g++ \
   googletest libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-base-dev qt6-base-dev-tools libgl-dev libglx-dev libopengl-dev libegl-dev libxkbcommon-dev \
@@ -14,4 +11,5 @@ $SUDO apt-get install -y --no-install-recommends \
   libxml2-utils xvfb xauth fonts-dejavu-core \
   qt6-translations-l10n openbox xdotool \
   pkg-config libxcb1-dev libsm-dev libice-dev \
-  librsvg2-bin
+  librsvg2-bin \
+  lintian appstream desktop-file-utils dpkg-dev fakeroot file

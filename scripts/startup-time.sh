@@ -29,7 +29,7 @@ while [ \$i -lt $runs ]; do
 done
 INNER
 chmod +x "$work/measure.sh"
-xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$work/measure.sh" > "$work/times"
+"$root/scripts/xvfb.sh" "-screen 0 1280x1024x24 -dpi 96" "$work/measure.sh" > "$work/times"
 
 echo "launch->shown ms  main->shown ms"
 cat "$work/times"

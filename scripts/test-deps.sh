@@ -5,14 +5,11 @@
 # Not needed to build or run Knotenwerk; without these the client tests count as skipped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
+. scripts/apt.sh
 
-packages="blender python3-numpy"
+packages=(blender python3-numpy)
 # A Node.js from elsewhere brings its own npm; Debian's npm would conflict with it.
-if ! command -v npm >/dev/null; then packages="$packages nodejs npm"; fi
-$SUDO apt-get update
-$SUDO apt-get install -y --no-install-recommends $packages
+if ! command -v npm >/dev/null; then packages+=(nodejs npm); fi
+apt_install "${packages[@]}"
 
 (cd tests/clients && npm ci --no-audit --no-fund)

@@ -12,18 +12,9 @@ BUILD=${KW_WINDOWS_BUILD:-$ROOT/build-windows}
 case "$BUILD" in /*) ;; *) BUILD=$ROOT/$BUILD ;; esac
 
 if [ "${KW_SKIP_INSTALL:-0}" != 1 ]; then
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  export DEBIAN_FRONTEND=noninteractive
-  need=()
-  for p in cmake g++ libgtest-dev g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
-           mingw-w64-x86-64-dev googletest wine wine64; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
-  done
-  if [ ${#need[@]} -gt 0 ]; then
-    $SUDO apt-get update
-    $SUDO apt-get install -y --no-install-recommends "${need[@]}"
-  fi
+  . scripts/apt.sh
+  apt_install cmake g++ libgtest-dev g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
+    mingw-w64-x86-64-dev googletest wine wine64
 fi
 
 TOOLCHAIN=$ROOT/cmake/mingw-w64.cmake

@@ -316,7 +316,7 @@ void MainView::buildSpinBox(QWidget *group, const QRect &geometry) {
 
 // The middle column: the road's geometry, its texture, and the triangulation switch.
 void MainView::buildRoad() {
-    QWidget *geo = container(form_.GroupBox2, this, {212, 66, 252, 148}, true);
+    QWidget *geo = container(form_.gboFahrbahnGeo, this, {212, 66, 252, 148}, true);
     const std::vector<FormRow> roadGeometry = {
         text("Breite", 10, 24),
         box(form_.edtBreite, 70, 24, 56),
@@ -325,13 +325,13 @@ void MainView::buildRoad() {
         box(form_.edtMinPhi, 70, 54, 56),
         text("° für Unterteilung", 132, 54),
         check(form_.cboSubDiv, 10, 84, 220),
-        caption(form_.Label15, 10, 114, 56),
+        caption(form_.lblSubBreite, 10, 114, 56),
         box(form_.edtSubBreite, 70, 114, 56),
-        caption(form_.Label16, 132, 114, 40),
+        caption(form_.lblSubBreiteEinheit, 132, 114, 40),
     };
     place(geo, roadGeometry);
 
-    QWidget *tex = container(form_.GroupBox3, this, {212, 220, 252, 216}, true);
+    QWidget *tex = container(form_.gboFahrbahnTextur, this, {212, 220, 252, 216}, true);
     const std::vector<FormRow> roadTexture = {
         text("Datei", 10, 24),
         box(form_.edtTextur1FileName, 100, 24, 118),
@@ -345,7 +345,7 @@ void MainView::buildRoad() {
         box(form_.edtTexStart, 100, 100, 56),
         text("Ende", 10, 130),
         box(form_.EdtTexEnde, 100, 130, 56),
-        caption(form_.Label26, 10, 160, 88),
+        caption(form_.lblSubTex, 10, 160, 88),
         box(form_.edtSubTex, 100, 160, 56),
         caption(form_.lblUnterteilungOpt, 10, 188, 238, 22),
     };
@@ -580,8 +580,8 @@ void MainView::markUnreadableBoxes() {
 
 void MainView::placePreview() {
     const int x = kFormWidth;
-    previewArea_->setGeometry(QRect(x, kPreviewMargin, std::max(width() - x - kPreviewMargin, 0),
-                                    kMemoTop - 2 * kPreviewMargin));
+    previewArea_->setGeometry(
+        QRect(x, kPreviewMargin, std::max(width() - x - kPreviewMargin, 0), kMemoTop - 2 * kPreviewMargin));
 }
 
 void MainView::placeMemo() {

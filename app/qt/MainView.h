@@ -1,4 +1,4 @@
-// The Qt view of TForm1. It owns the form, builds one widget per control at the form's
+// The Qt view of MainWindow. It owns the form, builds one widget per control at the form's
 // fixed positions, and keeps both sides in step:
 // - model to view: after start-up and after every event it forwards, syncFromModel() copies
 //   every control's state (text, check state, caption, own visibility and enabled state,
@@ -7,7 +7,7 @@
 // - the preview right of the inputs is recomputed, debounced, after each of those events;
 // - view to model: typing is copied into the edit's text at once; clicks, check box changes,
 //   spin edit steps, the focus leaving a box or the segment group, and close requests run the
-//   form's handlers through TForm1::handle(), which shows any error in the error box.
+//   form's handlers through MainWindow::handle(), which shows any error in the error box.
 #pragma once
 
 #include "app/MainWindow.h"
@@ -54,7 +54,7 @@ class MainView : public QWidget {
     explicit MainView(Platform &platform, QWidget *parent = nullptr);
     ~MainView() override;
 
-    TForm1 &form() { return form_; }
+    MainWindow &form() { return form_; }
     // The widget that shows `control` (its objectName is the control's name).
     QWidget *widgetFor(const Control &control) const;
 
@@ -120,7 +120,7 @@ class MainView : public QWidget {
     void placePreview();
     void placeMemo();
 
-    TForm1 form_;
+    MainWindow form_;
     bool syncing_ = false;
     bool closeWithoutAsking_ = false; // the session has ended without a user to ask
     bool refitFrame_ = false;         // moved onto a screen before its frame was known

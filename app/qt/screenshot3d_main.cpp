@@ -24,7 +24,7 @@ int main(int argc, char **argv) {
     const QString out = QString::fromLocal8Bit(argv[1]);
     SilentPlatform platform;
     kw::MainView view(platform);
-    kw::TForm1 &f = view.form();
+    kw::MainWindow &f = view.form();
     // Temporaries, not literals, into the texts: GCC 12 warns falsely (-Wrestrict) on a literal.
     f.handle([&] {
         f.cboA4enable.setChecked(true);

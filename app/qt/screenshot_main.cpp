@@ -26,7 +26,7 @@ int main(int argc, char **argv) {
     const QString dialogOut = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
     SilentPlatform platform;
     kw::MainView view(platform);
-    kw::TForm1 &f = view.form();
+    kw::MainWindow &f = view.form();
     f.handle([&] {
         f.cboA4enable.setChecked(true);
         f.cboA5enable.setChecked(false);

@@ -102,7 +102,7 @@ class FieldNamesInTheWindow : public ::testing::Test {
   protected:
     TempFolder dir_;
     Window w_{dir_.path().string()};
-    kw::TForm1 &f() { return w_.form; }
+    kw::MainWindow &f() { return w_.form; }
 };
 
 // "Hidden" is what the window shows: a box named hidden is one the user cannot see.

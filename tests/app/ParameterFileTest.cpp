@@ -36,14 +36,14 @@ class Params : public ::testing::Test {
   protected:
     TempFolder dir;
     Window w{dir.path()};
-    kw::TForm1 &f = w.form;
+    kw::MainWindow &f = w.form;
 
-    bool save(kw::TForm1 &form, ScriptedPlatform &p, const std::string &path) {
+    bool save(kw::MainWindow &form, ScriptedPlatform &p, const std::string &path) {
         p.saveAnswers.push_back(path);
         return form.handle([&] { form.bbnSaveParaClick(); });
     }
     bool save(const std::string &path) { return save(f, w.platform, path); }
-    bool load(kw::TForm1 &form, ScriptedPlatform &p, const std::string &path) {
+    bool load(kw::MainWindow &form, ScriptedPlatform &p, const std::string &path) {
         p.openAnswers.push_back(path);
         return form.handle([&] { form.bbnLoadParaClick(); });
     }
@@ -475,7 +475,7 @@ TEST_F(Params, SaveThenLoadRestoresEverything) {
 
     TempFolder other;
     Window fresh(other.path());
-    kw::TForm1 &g = fresh.form;
+    kw::MainWindow &g = fresh.form;
     ASSERT_TRUE(load(g, fresh.platform, dir.file("alles.ini")));
     // edtTextur1Laenge loses its blanks: the INI format trims values.
     const std::vector<std::pair<kw::Edit *, std::string>> texts = {

@@ -12,7 +12,7 @@ class Reactions : public ::testing::Test {
   protected:
     TempFolder dir;
     Window w{dir.path()};
-    kw::TForm1 &f = w.form;
+    kw::MainWindow &f = w.form;
 };
 
 TEST_F(Reactions, BranchCascade) {
@@ -157,15 +157,15 @@ TEST_F(Reactions, SubdivisionSwitchShowsControlsAndSetsHint) {
     f.edtSubBreite.text = "3,5";
     f.cboSubDiv.setChecked(true);
     for (kw::Control *c :
-         {static_cast<kw::Control *>(&f.Label15), static_cast<kw::Control *>(&f.edtSubBreite),
-          static_cast<kw::Control *>(&f.Label16), static_cast<kw::Control *>(&f.Label26),
+         {static_cast<kw::Control *>(&f.lblSubBreite), static_cast<kw::Control *>(&f.edtSubBreite),
+          static_cast<kw::Control *>(&f.lblSubBreiteEinheit), static_cast<kw::Control *>(&f.lblSubTex),
           static_cast<kw::Control *>(&f.edtSubTex), static_cast<kw::Control *>(&f.lblUnterteilungOpt)})
         EXPECT_TRUE(c->showing()) << c->name();
     EXPECT_EQ(f.lblUnterteilungOpt.caption, "Unterteilung opt.:0,5");
     f.edtBreite.text = "10";
     f.cboSubDiv.setChecked(false);
     EXPECT_FALSE(f.edtSubTex.showing());
-    EXPECT_FALSE(f.Label15.showing());
+    EXPECT_FALSE(f.lblSubBreite.showing());
     EXPECT_EQ(f.lblUnterteilungOpt.caption, "Unterteilung opt.:0,5");
     // the exit updates the hint even while hidden
     f.edtSubBreiteExit();

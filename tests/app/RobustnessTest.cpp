@@ -13,7 +13,7 @@ namespace {
 
 // Texts the INI format cannot carry unchanged: surrounding blanks are trimmed and matching
 // quotes removed on reading, and a bare carriage return cannot be written.
-bool textsSurviveTheFile(const kw::TForm1 &f) {
+bool textsSurviveTheFile(const kw::MainWindow &f) {
     const kw::Edit *boxes[] = {
         &f.edtBreite,      &f.edtSubBreite, &f.edtAWinkel2, &f.edtAWinkel3,        &f.edtAWinkel4,
         &f.edtAWinkel5,    &f.edtAWinkel6,  &f.edtARadius1, &f.edtARadius2,        &f.edtARadius3,
@@ -30,7 +30,7 @@ bool textsSurviveTheFile(const kw::TForm1 &f) {
     return true;
 }
 
-std::vector<std::string> state(kw::TForm1 &f) {
+std::vector<std::string> state(kw::MainWindow &f) {
     std::vector<std::string> s = {
         f.edtBreite.text,     f.edtSubBreite.text,        f.edtTextur1FileName.text, f.edtTextur1Laenge.text,
         f.edtTexStart.text,   f.EdtTexEnde.text,          f.edtSubTex.text,          f.edtRTexFile.text,
@@ -74,7 +74,7 @@ TEST(Robustness, ThousandDamagedParameterFiles) {
         SCOPED_TRACE("mutant " + std::to_string(i) + " (" + m.kind + ")");
         writeBytes(path, m.bytes);
         Window w(dir.path(), i % 2 ? ',' : '.');
-        kw::TForm1 &f = w.form;
+        kw::MainWindow &f = w.form;
         w.platform.openAnswers = {path};
         const bool loaded = f.handle([&] { f.bbnLoadParaClick(); });
 

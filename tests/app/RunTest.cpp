@@ -11,7 +11,7 @@ class Run : public ::testing::Test {
   protected:
     TempFolder dir;
     Window w{dir.path()};
-    kw::TForm1 &f = w.form;
+    kw::MainWindow &f = w.form;
 
     void choose(const std::string &path) {
         w.platform.saveAnswers.push_back(path);

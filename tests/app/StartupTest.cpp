@@ -12,17 +12,17 @@ struct Flags {
     bool visible, showing, enabled, usable;
 };
 
-const kw::Control &byName(kw::TForm1 &f, const std::string &n) {
+const kw::Control &byName(kw::MainWindow &f, const std::string &n) {
     const std::vector<std::pair<std::string, const kw::Control *>> all = {
         {"gborRgeo", &f.gborRgeo},
         {"gborRTex", &f.gborRTex},
         {"edtRTexFile", &f.edtRTexFile},
         {"edtR1breite", &f.edtR1breite},
         {"sedRandNr", &f.sedRandNr},
-        {"Label15", &f.Label15},
+        {"lblSubBreite", &f.lblSubBreite},
         {"edtSubBreite", &f.edtSubBreite},
-        {"Label16", &f.Label16},
-        {"Label26", &f.Label26},
+        {"lblSubBreiteEinheit", &f.lblSubBreiteEinheit},
+        {"lblSubTex", &f.lblSubTex},
         {"edtSubTex", &f.edtSubTex},
         {"lblUnterteilungOpt", &f.lblUnterteilungOpt},
         {"pnlAbzweig4", &f.pnlAbzweig4},
@@ -52,10 +52,10 @@ TEST(Startup, VisibilityAndEnabledStates) {
         {"edtRTexFile", true, false, true, false},
         {"edtR1breite", true, false, true, false},
         {"sedRandNr", true, false, true, false},
-        {"Label15", false, false, true, true},
+        {"lblSubBreite", false, false, true, true},
         {"edtSubBreite", false, false, true, true},
-        {"Label16", false, false, true, true},
-        {"Label26", false, false, true, true},
+        {"lblSubBreiteEinheit", false, false, true, true},
+        {"lblSubTex", false, false, true, true},
         {"edtSubTex", false, false, true, true},
         {"lblUnterteilungOpt", false, false, true, true},
         {"pnlAbzweig4", false, false, false, false},
@@ -84,7 +84,7 @@ TEST(Startup, VisibilityAndEnabledStates) {
 TEST(Startup, TextsChecksAndPrivateState) {
     TempFolder dir;
     Window w(dir.path());
-    kw::TForm1 &f = w.form;
+    kw::MainWindow &f = w.form;
     const std::vector<std::pair<std::string, std::string>> texts = {
         {f.Caption, "Knotenwerk by das Knotenwerk-Team"},
         {f.lblAWinkel1.caption, "120"},
@@ -167,7 +167,7 @@ TEST_P(SettingsAtStart, ReadsWhatTheFileHolds) {
     if (c.file) writeBytes(dir.file("Knotenwerk.ini"), *c.file);
     ScriptedPlatform platform;
     platform.directory = dir.path();
-    kw::TForm1 form(platform);
+    kw::MainWindow form(platform);
     // The angle box holds a value different from the layout's to see whether the closing
     // angle is recomputed at the end of start-up.
     form.edtAWinkel2.text = "100";

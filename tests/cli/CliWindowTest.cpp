@@ -32,7 +32,7 @@ Outcome windowRun(const std::string &dir, const std::string &parameterFile, cons
     ScriptedPlatform p;
     p.separator = '.';
     p.directory = dir;
-    kw::TForm1 f(p);
+    kw::MainWindow f(p);
     f.handle([&] { f.FormCreate(false); });
     p.openAnswers = {parameterFile};
     f.handle([&] { f.bbnLoadParaClick(); });

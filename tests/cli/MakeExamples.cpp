@@ -32,7 +32,7 @@ int main(int argc, char **argv) {
     }
     for (const kwtest::Crossing &c : kwtest::exampleCrossings()) {
         ExamplePlatform platform;
-        kw::TForm1 form(platform);
+        kw::MainWindow form(platform);
         platform.next = std::string(argv[1]) + "/" + c.name + ".ini";
         if (!form.handle([&] {
                 form.FormCreate(false);

@@ -88,7 +88,7 @@ int main(int argc, char **argv) {
             platform.separator = sep;
             platform.directory = folder;
             platform.saveAnswers = {ini};
-            kw::TForm1 form(platform);
+            kw::MainWindow form(platform);
             const kwtest::Crossing c = gen.crossing(name, sep);
             // A crossing the window refuses (too large an angle sum) is still a case.
             form.handle([&] {

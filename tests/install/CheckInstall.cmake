@@ -1,6 +1,6 @@
 # Installs the build into a fresh prefix and checks that every file a desktop user and the
 # package rely on is there, and nothing lands outside bin/ and share/.
-#   cmake -DBUILD=<build dir> -DPREFIX=<scratch dir> -DWITH_WINDOW=ON|OFF -DAPP_ID=<id> -P CheckInstall.cmake
+#   cmake -DBUILD=<build dir> -DPREFIX=<scratch dir> -DWITH_WINDOW=ON|OFF -DAPP_ID=<id> -DVERSION=<v> -DRELEASE_DATE=<YYYY-MM-DD> -P CheckInstall.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${PREFIX}"
                 RESULT_VARIABLE rc OUTPUT_QUIET)
@@ -54,6 +54,18 @@ endforeach()
 execute_process(COMMAND "${PREFIX}/bin/knotenwerk-cli" --version OUTPUT_VARIABLE version RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0 OR NOT version STREQUAL "knotenwerk-cli ${VERSION}\n")
   message(FATAL_ERROR "knotenwerk-cli --version: ${rc} '${version}'")
+endif()
+# The changelog is signed on the release day, in the form Debian's tools read
+# ("Sun, 15 Jun 2014 00:00:00 +0000"; lintian checks the weekday).
+file(READ "${BUILD}/packaging/changelog" changelog)
+string(REGEX MATCH "\n -- [^\n]+>  (Mon|Tue|Wed|Thu|Fri|Sat|Sun), ([0-9][0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) 00:00:00 \\+0000\n$"
+       signed "${changelog}")
+string(REGEX MATCH "^([0-9]+)-([0-9]+)-([0-9]+)$" released "${RELEASE_DATE}")
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+math(EXPR month_index "1${CMAKE_MATCH_2} - 101")
+list(GET months ${month_index} month)
+if(NOT signed OR NOT changelog MATCHES ", ${CMAKE_MATCH_3} ${month} ${CMAKE_MATCH_1} 00:00:00")
+  message(FATAL_ERROR "changelog not signed on ${RELEASE_DATE}:\n${changelog}")
 endif()
 file(REMOVE_RECURSE "${PREFIX}")
 message(STATUS "install tree complete")

@@ -1,6 +1,7 @@
 #include "persist/IniStore.h"
 
 #include "base/Errors.h"
+#include "tests/support/Errors.h"
 #include "tests/support/Files.h"
 #include "tests/support/Platform.h"
 
@@ -21,14 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <class F> std::string errorOf(F &&f) {
-    try {
-        f();
-    } catch (const kw::Error &e) {
-        return e.what();
-    }
-    return "<no error>";
-}
+using kwtest::errorOf;
 
 std::string notLatin1Message(const std::string &text) {
     return "'" + text + "' enthält Zeichen, die in ISO-8859-1 nicht darstellbar sind";
@@ -490,7 +484,7 @@ TEST_F(IniStoreTest, RefusedWritesLeaveTheFileUntouched) {
         SCOPED_TRACE(std::string(c.section) + " / " + c.key + " / " + c.value);
         kw::IniStore existing = storeWith(original);
         const std::string message = errorOf([&] { existing.writeString(c.section, c.key, c.value); });
-        EXPECT_NE(message, "<no error>");
+        EXPECT_NE(message, "<kein Fehler>");
         EXPECT_FALSE(message.empty());
         if (!c.message.empty()) {
             EXPECT_EQ(message, c.message);
@@ -498,7 +492,7 @@ TEST_F(IniStoreTest, RefusedWritesLeaveTheFileUntouched) {
         EXPECT_EQ(kwtest::readBytes(file("settings.ini")), original);
 
         kw::IniStore missing(file("never.ini").string());
-        EXPECT_NE(errorOf([&] { missing.writeString(c.section, c.key, c.value); }), "<no error>");
+        EXPECT_NE(errorOf([&] { missing.writeString(c.section, c.key, c.value); }), "<kein Fehler>");
         EXPECT_FALSE(fs::exists(file("never.ini")));
     }
 }

@@ -36,16 +36,16 @@ TEST_F(QtView, StartUpHidesTheOptionalControlsAndShowsTheClosingAngle) {
     // Hidden on screen: the verge groups, the subdivision controls, branches 4 to 6.
     for (const kw::Control *c : std::initializer_list<const kw::Control *>{
              &form().gborRgeo, &form().edtRTexFile, &form().gborRTex, &form().edtR1breite, &form().sedRandNr,
-             &form().Label15, &form().edtSubBreite, &form().Label16, &form().Label26, &form().edtSubTex,
-             &form().lblUnterteilungOpt, &form().pnlAbzweig4, &form().edtAWinkel4, &form().cboA5enable,
-             &form().edtAWinkel5, &form().cboA6enable, &form().edtARadius6}) {
+             &form().lblSubBreite, &form().edtSubBreite, &form().lblSubBreiteEinheit, &form().lblSubTex,
+             &form().edtSubTex, &form().lblUnterteilungOpt, &form().pnlAbzweig4, &form().edtAWinkel4,
+             &form().cboA5enable, &form().edtAWinkel5, &form().cboA6enable, &form().edtARadius6}) {
         EXPECT_FALSE(widget(*c)->isVisible()) << c->name();
     }
     // Shown: what start-up leaves switched on.
     for (const kw::Control *c : std::initializer_list<const kw::Control *>{
-             &form().edtFileName, &form().cboRenable, &form().GroupBox2, &form().edtBreite, &form().cboSubDiv,
-             &form().GroupBox3, &form().edtTextur1FileName, &form().cboTG, &form().lblAWinkel1,
-             &form().edtAWinkel3, &form().cboA4enable, &form().mmoStatus}) {
+             &form().edtFileName, &form().cboRenable, &form().gboFahrbahnGeo, &form().edtBreite,
+             &form().cboSubDiv, &form().gboFahrbahnTextur, &form().edtTextur1FileName, &form().cboTG,
+             &form().lblAWinkel1, &form().edtAWinkel3, &form().cboA4enable, &form().mmoStatus}) {
         EXPECT_TRUE(widget(*c)->isVisible()) << c->name();
     }
     EXPECT_EQ(widget<QLabel>(form().lblAWinkel1)->text(), QStringLiteral("120"));

@@ -3,6 +3,8 @@
 #include "app/qt/MainView.h"
 #include "app/qt/QtPlatform.h"
 
+#include "WindowInEmptyFolder.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -33,27 +35,7 @@ void PrintTo(const SaveCase &c, std::ostream *os) {
     *os << c.name;
 }
 
-class SaveFormat : public ::testing::TestWithParam<SaveCase> {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(tmp_.isValid());
-        oldDir_ = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(tmp_.path()));
-        view_ = std::make_unique<kw::MainView>(platform_);
-        platform_.setDialogParent(view_.get());
-        view_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(view_.get()));
-    }
-    void TearDown() override {
-        view_.reset();
-        QDir::setCurrent(oldDir_);
-    }
-
-    QTemporaryDir tmp_;
-    QString oldDir_;
-    kw::QtPlatform platform_;
-    std::unique_ptr<kw::MainView> view_;
-};
+class SaveFormat : public WindowInEmptyFolder<kw::QtPlatform, ::testing::TestWithParam<SaveCase>> {};
 
 TEST_P(SaveFormat, TheChosenTypeOrTypedExtensionDecidesTheFileGoWrites) {
     const SaveCase &c = GetParam();

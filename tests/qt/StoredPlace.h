@@ -3,11 +3,10 @@
 #pragma once
 
 #include "ScriptedPlatform.h"
+#include "WindowInEmptyFolder.h"
 
-#include <QDir>
 #include <QFile>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -22,12 +21,11 @@ inline void PrintTo(const PlaceCase &c, std::ostream *os) {
     *os << c.name;
 }
 
-class StoredPlaceFixture : public ::testing::TestWithParam<PlaceCase> {
+class StoredPlaceFixture : public InEmptyFolder<::testing::TestWithParam<PlaceCase>> {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(tmp_.isValid());
-        oldDir_ = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(tmp_.path()));
+        InEmptyFolder::SetUp();
+        if (HasFatalFailure()) return;
         QFile ini(tmp_.filePath(QStringLiteral("Knotenwerk.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(QStringLiteral("[Preferences]\r\nminWinkel=15\r\nScreenPos_Top=%1\r\nScreenPos_Left=%2\r\n")
@@ -35,8 +33,5 @@ class StoredPlaceFixture : public ::testing::TestWithParam<PlaceCase> {
                       .arg(GetParam().left)
                       .toLatin1());
     }
-    void TearDown() override { QDir::setCurrent(oldDir_); }
-    QTemporaryDir tmp_;
-    QString oldDir_;
     ScriptedPlatform platform_;
 };

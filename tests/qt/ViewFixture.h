@@ -3,36 +3,16 @@
 #pragma once
 
 #include "ScriptedPlatform.h"
+#include "WindowInEmptyFolder.h"
 #include "app/qt/MainView.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
-
-class QtView : public ::testing::Test {
+class QtView : public WindowInEmptyFolder<ScriptedPlatform> {
   protected:
-    void SetUp() override {
-        // Every test starts in an empty working directory: no settings file is read, and
-        // whatever a close writes stays out of the build tree.
-        ASSERT_TRUE(tmp_.isValid());
-        oldDir_ = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(tmp_.path()));
-        view_ = std::make_unique<kw::MainView>(platform_);
-        view_->show();
-        view_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(view_.get()));
-    }
-    void TearDown() override {
-        view_.reset();
-        QDir::setCurrent(oldDir_);
-    }
-
-    kw::TForm1 &form() { return view_->form(); }
     template <class W = QWidget> W *widget(const kw::Control &c) {
         W *w = qobject_cast<W *>(view_->widgetFor(c));
         EXPECT_NE(w, nullptr) << c.name();
@@ -51,7 +31,6 @@ class QtView : public ::testing::Test {
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(box, text);
     }
-    QString path(const QString &name) const { return tmp_.filePath(name); }
     QStringList memoLines() {
         return widget<QPlainTextEdit>(form().mmoStatus)->toPlainText().split(QLatin1Char('\n'));
     }
@@ -60,9 +39,4 @@ class QtView : public ::testing::Test {
         platform_.saveAnswers.push_back(file.toStdString());
         click(widget(form().bbnSave));
     }
-
-    QTemporaryDir tmp_;
-    QString oldDir_;
-    ScriptedPlatform platform_;
-    std::unique_ptr<kw::MainView> view_;
 };

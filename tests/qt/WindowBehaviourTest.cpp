@@ -46,7 +46,7 @@ const std::string kUnreadable = " ist kein gültiger Gleitkommawert";
 struct TabCase {
     const char *name;
     Qt::Key key;
-    kw::Control &(*next)(kw::TForm1 &);
+    kw::Control &(*next)(kw::MainWindow &);
 };
 void PrintTo(const TabCase &c, std::ostream *os) {
     *os << c.name;
@@ -78,36 +78,16 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, TabFromTheMemo,
     ::testing::Values(
         // The memo is the last control of the tab order: Tab goes round to the first.
-        TabCase{"Tab", Qt::Key_Tab, [](kw::TForm1 &f) -> kw::Control & { return f.bbnSave; }},
-        TabCase{"ShiftTab", Qt::Key_Backtab, [](kw::TForm1 &f) -> kw::Control & { return f.bbnInfo; }}),
+        TabCase{"Tab", Qt::Key_Tab, [](kw::MainWindow &f) -> kw::Control & { return f.bbnSave; }},
+        TabCase{"ShiftTab", Qt::Key_Backtab, [](kw::MainWindow &f) -> kw::Control & { return f.bbnInfo; }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A window with the real platform, wired as the program wires it.
-class RealPlatformView : public ::testing::Test {
+class RealPlatformView : public WindowInEmptyFolder<kw::QtPlatform> {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(tmp_.isValid());
-        oldDir_ = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(tmp_.path()));
-        view_ = std::make_unique<kw::MainView>(platform_);
-        platform_.setDialogParent(view_.get());
-        platform_.setBeforeModal([this] { view_->syncFromModel(); });
-        view_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(view_.get()));
-    }
-    void TearDown() override {
-        view_.reset();
-        QDir::setCurrent(oldDir_);
-    }
-    kw::TForm1 &form() { return view_->form(); }
     QString memoText() {
         return static_cast<QPlainTextEdit *>(view_->widgetFor(form().mmoStatus))->toPlainText();
     }
-
-    QTemporaryDir tmp_;
-    QString oldDir_;
-    kw::QtPlatform platform_;
-    std::unique_ptr<kw::MainView> view_;
 };
 
 // What was on screen while a message box was open.
@@ -134,7 +114,7 @@ void whenBoxOpens(const std::function<QString()> &memo, WhileOpen &seen) {
 
 struct ModalCase {
     const char *name;
-    std::function<void(kw::TForm1 &)> inputs;
+    std::function<void(kw::MainWindow &)> inputs;
     const char *title;
 };
 void PrintTo(const ModalCase &c, std::ostream *os) {
@@ -164,12 +144,12 @@ TEST_P(BoxOverTheRun, ShowsTheMemoLinesWrittenBeforeIt) {
 INSTANTIATE_TEST_SUITE_P(
     Boxes, BoxOverTheRun,
     ::testing::Values(ModalCase{"AngleSumWarning",
-                                [](kw::TForm1 &f) {
+                                [](kw::MainWindow &f) {
                                     f.edtAWinkel2.text = "200";
                                     f.edtAWinkel3.text = "160";
                                 },
                                 "Warnung"},
-                      ModalCase{"ErrorBox", [](kw::TForm1 &f) { f.edtTextur1Laenge.text = "zwanzig"; },
+                      ModalCase{"ErrorBox", [](kw::MainWindow &f) { f.edtTextur1Laenge.text = "zwanzig"; },
                                 "Fehler"}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -38,6 +38,22 @@ inline std::vector<std::string> folderEntries(const fs::path &folder) {
     return names;
 }
 
+// Splits at CRLF; a missing final CRLF leaves the rest as the last entry.
+inline std::vector<std::string> crlfLines(std::string_view doc) {
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    while (pos < doc.size()) {
+        const auto end = doc.find("\r\n", pos);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(doc.substr(pos));
+            break;
+        }
+        lines.emplace_back(doc.substr(pos, end - pos));
+        pos = end + 2;
+    }
+    return lines;
+}
+
 #ifdef _WIN32
 // A path that also reads as the UTF-8 text the program takes for a file name, as a path does
 // on POSIX systems (where its own string is that text).

@@ -162,7 +162,7 @@ class Mutator {
 inline std::string goodParameterFile() {
     TempFolder dir;
     Window w(dir.path());
-    kw::TForm1 &f = w.form;
+    kw::MainWindow &f = w.form;
     f.cboA4enable.setChecked(true);
     f.cboA6enable.setChecked(false);
     f.cboSubDiv.setChecked(true);

@@ -72,7 +72,7 @@ class ScriptedPlatform : public kw::Platform {
 // A window after its start-up, with a platform whose working directory is `dir`.
 struct Window {
     ScriptedPlatform platform;
-    kw::TForm1 form{platform};
+    kw::MainWindow form{platform};
     explicit Window(const std::string &dir, char sep = ',', bool withSettings = true) {
         platform.directory = dir;
         platform.separator = sep;

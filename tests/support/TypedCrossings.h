@@ -25,7 +25,7 @@ struct Crossing {
 };
 
 // Types `c` into a window after its start-up. Throws what the reactions throw.
-inline void typeInto(kw::TForm1 &f, const Crossing &c) {
+inline void typeInto(kw::MainWindow &f, const Crossing &c) {
     const int branches = static_cast<int>(c.winkel.size()) + 1;
     for (int j = 2; j <= 6; ++j)
         if (j <= branches) f.angleBox(j)->text = c.winkel[static_cast<std::size_t>(j - 2)];

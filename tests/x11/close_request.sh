@@ -3,10 +3,9 @@
 # Knotenwerk.ini, and a window manager's close request (WM_DELETE_WINDOW) makes it write the
 # settings file and exit with status 0.
 #
-#   close_request.sh KNOTENWERK KW_XWIN
+# It runs on the private X server that scripts/xvfb.sh starts:
 #
-# The result must not depend on the desktop (or lack of one) of whoever runs it, so the script
-# starts its own Xvfb through xvfb-run and reruns itself inside that server with --inside.
+#   scripts/xvfb.sh "-screen 0 1280x1024x24" close_request.sh KNOTENWERK KW_XWIN
 set -uo pipefail
 
 fail() {
@@ -25,24 +24,7 @@ xwin=$(realpath "$2")
 wait_seconds=20
 title="Knotenwerk by das Knotenwerk-Team"
 
-if [ "${3:-}" != "--inside" ]; then
-    # setup.sh installs xvfb and xauth; their absence is a broken machine, not a reason to skip.
-    command -v xvfb-run > /dev/null || fail "xvfb-run is missing (Debian packages xvfb and xauth, see scripts/setup.sh)"
-    command -v xauth > /dev/null || fail "xauth is missing (Debian package xauth, see scripts/setup.sh)"
-    xvfb_log=$(mktemp "${TMPDIR:-/tmp}/kw-xvfb.XXXXXX") || fail "mktemp failed"
-    # -a takes the first free display number, so no fixed display of the machine is touched.
-    xvfb-run -a -e "$xvfb_log" -s "-screen 0 1280x1024x24" "$0" "$program" "$xwin" --inside
-    status=$?
-    if [ "$status" -ne 0 ] && [ -s "$xvfb_log" ]; then
-        echo "--- Xvfb log ---" >&2
-        cat "$xvfb_log" >&2
-    fi
-    rm -f "$xvfb_log"
-    exit "$status"
-fi
-
-# --- inside the Xvfb session ---
-[ -n "${DISPLAY:-}" ] || fail "DISPLAY is not set inside xvfb-run"
+[ -n "${DISPLAY:-}" ] || fail "DISPLAY is not set (run through scripts/xvfb.sh)"
 echo "display: $DISPLAY"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kw-x11-close.XXXXXX") || fail "mktemp -d failed"

@@ -1,8 +1,8 @@
 // Vertices, triangles and subsets of the crossing mesh, checked against the documented
 // crossings, plus the counting rules over a table of crossings.
+#include "crossing/MeshBuilder.h"
 #include "base/Numbers.h"
 #include "crossing/GenerationRun.h"
-#include "crossing/MeshBuilder.h"
 
 #include "TestSupport.h"
 
@@ -520,5 +520,16 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"uneven five sub verge3", make(unevenFive(), true, kThree)},
                       CountCase{"six60 step1 sub verge3", make(sixWithStep("1"), true, kThree)},
                       CountCase{"six60 step 7,5", make(sixWithStep("7,5"), false, kOne)}));
+
+// --- Branch ends ---------------------------------------------------------------------------
+
+TEST(BranchEnd, NearlyEqualCornersUseTheRightHandDistance) {
+    kw::CrossingInputs in = kwtest::startUp();
+    in.Radius[2] = "3.04"; // corner 1 reaches 0.0231 farther than corner 3
+    const kw::CrossingModel m = model(in);
+    ASSERT_EQ(m.layout.extraAbstandL[1], 0.0);
+    EXPECT_EQ(f4(m.mesh.ends[0].tz), "-3.7528"); // zAbstand[3], not 3.7759
+    EXPECT_EQ(f4(-m.layout.zAbstand[1]), "-3.7759");
+}
 
 } // namespace

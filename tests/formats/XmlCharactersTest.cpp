@@ -1,7 +1,8 @@
 // Whatever the user types as a texture name, the i3D document stays well-formed XML.
 #include "crossing/GenerationRun.h"
 
-#include "TestSupport.h"
+#include "tests/support/Crossings.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "base/Numbers.h"
 #include "base/Errors.h"
 
-#include "TestSupport.h"
+#include "tests/support/Errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // knotenwerk-cli as a user runs it: in a folder of its own, reading its stdout, stderr and
 // exit status.
-#include "TestSupport.h"
+#include "tests/support/Files.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/StartupReport.h"
 
 #include <gtest/gtest.h>
-
-#include "tests/support/RunProgram.h"
 
 #include <string>
 #include <vector>

@@ -5,7 +5,8 @@
 #include "base/Numbers.h"
 #include "crossing/GenerationRun.h"
 
-#include "TestSupport.h"
+#include "tests/support/Crossings.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,6 @@ namespace {
 using kwtest::crlfLines;
 using Lines = std::vector<std::string>;
 
-std::string f4(double x) {
-    return kw::FormatFixed(x, 4);
-}
-
 kw::CrossingModel model(const kw::CrossingInputs &in) {
     kw::CrossingModel m;
     EXPECT_TRUE(kw::buildCrossingModel(in, m));
@@ -33,40 +30,7 @@ std::string documentOf(const kw::CrossingInputs &in) {
     return kw::writeI3dDocument(kw::i3dScene(in), model(in).mesh);
 }
 
-// --- AddVertex and the vertex line --------------------------------------------------------
-
-TEST(AddVertex, WidensTheBoundsWithSixIndependentTests) {
-    kw::Mesh mesh;
-    kw::AddVertex(mesh, 2, 0.5, -3, 0, 1, 0, 0, 0);
-    EXPECT_EQ(mesh.bounds.minX, 0.0); // the origin stays inside
-    EXPECT_EQ(mesh.bounds.maxX, 2.0);
-    EXPECT_EQ(mesh.bounds.minY, 0.0);
-    EXPECT_EQ(mesh.bounds.maxY, 0.5);
-    EXPECT_EQ(mesh.bounds.minZ, -3.0);
-    EXPECT_EQ(mesh.bounds.maxZ, 0.0);
-    kw::AddVertex(mesh, -1, -2, 4, 0, 1, 0, 0, 0);
-    EXPECT_EQ(mesh.bounds.minX, -1.0);
-    EXPECT_EQ(mesh.bounds.maxX, 2.0);
-    EXPECT_EQ(mesh.bounds.minY, -2.0);
-    EXPECT_EQ(mesh.bounds.maxY, 0.5);
-    EXPECT_EQ(mesh.bounds.minZ, -3.0);
-    EXPECT_EQ(mesh.bounds.maxZ, 4.0);
-    EXPECT_EQ(mesh.vertices.size(), 2u);
-}
-
-TEST(AddVertex, AValueEqualToABoundLeavesIt) {
-    // -0 equals the starting bound 0: a min/max that replaced on equality would take its sign.
-    kw::Mesh mesh;
-    kw::AddVertex(mesh, -0.0, -0.0, -0.0, 0, 1, 0, 0, 0);
-    for (double b : {mesh.bounds.minX, mesh.bounds.maxX, mesh.bounds.minY, mesh.bounds.maxY, mesh.bounds.minZ,
-                     mesh.bounds.maxZ})
-        EXPECT_FALSE(std::signbit(b));
-    kw::Mesh m2;
-    m2.bounds.minX = m2.bounds.maxX = -0.0;
-    kw::AddVertex(m2, 0.0, 0, 0, 0, 1, 0, 0, 0);
-    EXPECT_TRUE(std::signbit(m2.bounds.minX));
-    EXPECT_TRUE(std::signbit(m2.bounds.maxX));
-}
+// --- The vertex line --------------------------------------------------------------------
 
 TEST(VertexLine, DocumentedExample) {
     EXPECT_EQ(kw::vertexLine({1.5, 0, -2.25, 0, 1, 0, 0.5, 0.1125}),
@@ -473,26 +437,5 @@ INSTANTIATE_TEST_SUITE_P(
                  "  translation= 0.0000 0.0000 -11.2583", "  rotation=    0.0000 180.0000 0.0000",
                  "  translation= -9.7500 0.0000 -5.6292", "  rotation=    0.0000 240.0000 0.0000",
                  "  translation= -9.7500 0.0000 5.6292", "  rotation=    0.0000 300.0000 0.0000"}}));
-
-TEST(BranchEnd, RotationIsReducedOnlyAbove360) {
-    const double pi = kw::piValue();
-    EXPECT_EQ(f4(kw::computeBranchEnd(2, 3 * pi / 2).ry), "90.0000");
-    EXPECT_EQ(f4(kw::computeBranchEnd(2, pi).ry), "360.0000");
-    EXPECT_EQ(f4(kw::computeBranchEnd(2, pi / 2).ry), "270.0000");
-    EXPECT_EQ(f4(kw::computeBranchEnd(2, 0).ry), "180.0000");
-    const kw::BranchEnd e = kw::computeBranchEnd(3.5, 0);
-    EXPECT_EQ(f4(e.tx) + " " + f4(e.ty) + " " + f4(e.tz), "0.0000 0.0000 -3.5000");
-    EXPECT_EQ(e.rx, 0.0);
-    EXPECT_EQ(e.rz, 0.0);
-}
-
-TEST(BranchEnd, NearlyEqualCornersUseTheRightHandDistance) {
-    kw::CrossingInputs in = kwtest::startUp();
-    in.Radius[2] = "3.04"; // corner 1 reaches 0.0231 farther than corner 3
-    const kw::CrossingModel m = model(in);
-    ASSERT_EQ(m.layout.extraAbstandL[1], 0.0);
-    EXPECT_EQ(f4(m.mesh.ends[0].tz), "-3.7528"); // zAbstand[3], not 3.7759
-    EXPECT_EQ(f4(-m.layout.zAbstand[1]), "-3.7759");
-}
 
 } // namespace
