@@ -183,6 +183,7 @@ void TForm1::bbnGoClick() {
     // nothing to run.
     if (!bbnGo.usable()) return;
     mmoStatus.lines.clear();
+    runNotes.clear();
     RunLog log;
     const auto takeOver = [&] {
         mmoStatus.lines = log.lines;
@@ -197,6 +198,7 @@ void TForm1::bbnGoClick() {
         throw;
     }
     takeOver();
+    runNotes = log.notes;
     if (end == RunEnd::AngleSumTooLarge) platform_.warningBox(kMsgAngleSum);
 }
 

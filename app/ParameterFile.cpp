@@ -78,6 +78,7 @@ void TForm1::bbnSaveParaClick() {
         ini.writeString("Rand_Textur", numbered("Ende", n), readableGeneral(s.Ende, sep));
     }
     ini.writeString("Preferences", "minWinkel", readableGeneral(minWinkel, sep));
+    saveSplineParameters(ini);
     ini.save();
 
     // Only a save that reached its end may claim so; a failed one has shown its error and
@@ -160,6 +161,7 @@ void TForm1::loadParameters(const std::string &path) {
     }
 
     setMinWinkel(StrToFloatLocal(ini.readString("Preferences", "minWinkel", "2,5"), sep));
+    loadSplineParameters(ini);
 }
 
 } // namespace kw

@@ -13,7 +13,7 @@ constexpr std::string_view kParameterFileName = "PARAMETERDATEI";
 constexpr std::string_view kParameterFileMeaning =
     "mit \"Save Parameter\" gespeicherte Parameter (sonst die Startwerte)";
 
-const std::array<CliOption, 5> kOptions = {{
+const std::array<CliOption, 7> kOptions = {{
     {"-o", "", "PFAD",
      "Ausgabedatei (Vorgabe: test.i3d), auch mehrmals: ein Lauf, eine Datei je -o; .glb glTF 2.0, "
      ".obj Wavefront OBJ (mit .mtl), sonst i3D",
@@ -22,6 +22,12 @@ const std::array<CliOption, 5> kOptions = {{
      [](CliOptions &o, std::string_view v) { o.minWinkel = v; }},
     {"", "--no-transform-groups", "", "keine TransformGroups an den Abzweigenden", CliAction::Run,
      [](CliOptions &o, std::string_view) { o.transformGroups = false; }},
+    {"", "--splines", "PFAD",
+     "Splines aller Wege durch die Kreuzung in diese i3D-Datei (sonst wie in der Parameterdatei: "
+     "eingeschaltet neben der ersten Ausgabedatei, NAME_splines.i3d)",
+     CliAction::Run, [](CliOptions &o, std::string_view v) { o.splinesFile = v; }},
+    {"", "--left-hand-traffic", "", "Splines für Linksverkehr", CliAction::Run,
+     [](CliOptions &o, std::string_view) { o.leftHandTraffic = true; }},
     {"-h", "--help", "", "diese Hilfe zeigen und beenden", CliAction::Help, nullptr},
     {"", "--version", "", "die Versionsnummer zeigen und beenden", CliAction::Version, nullptr},
 }};

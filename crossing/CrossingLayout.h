@@ -41,6 +41,9 @@ struct RunLog {
     std::vector<std::string> lines;
     bool minWinkelRead = false;
     double minWinkel = 0; // degrees, valid when minWinkelRead
+    // What the user should know although the run went through (a connector that could not be
+    // built): German, one note a line, not part of the report's own lines.
+    std::vector<std::string> notes;
 };
 
 enum class LayoutEnd { Complete, AngleSumTooLarge };

@@ -1,0 +1,45 @@
+// The splines group: its reactions and its keys in a parameter file.
+#include "app/MainWindow.h"
+
+#include "persist/IniStore.h"
+
+namespace kw {
+
+namespace {
+
+// The section of a parameter file that holds the group; files from before it have none.
+constexpr const char *kSection = "Splines";
+
+} // namespace
+
+void TForm1::cboSplinesClick(CheckBox &sender) {
+    pnlSplines.setEnabled(sender.checked());
+}
+
+// The speed limit is a traffic spline's: the AI workers' splines have none.
+void TForm1::cboSplinesKIClick(CheckBox &sender) {
+    edtTempo.setEnabled(!sender.checked());
+}
+
+void TForm1::saveSplineParameters(IniFile &ini) {
+    ini.writeBool(kSection, "Erzeugen", cboSplines.checked());
+    ini.writeBool(kSection, "Linksverkehr", cboLinksverkehr.checked());
+    ini.writeString(kSection, "Art", cboSplinesKI.checked() ? "KI" : "Verkehr");
+    ini.writeString(kSection, "Spurabstand", edtSpurabstand.text);
+    ini.writeString(kSection, "Hoehe", edtSplineHoehe.text);
+    ini.writeString(kSection, "Punktabstand", edtPunktabstand.text);
+    ini.writeString(kSection, "Tempo", edtTempo.text);
+}
+
+void TForm1::loadSplineParameters(const IniFile &ini) {
+    const CrossingInputs start;
+    cboSplines.setChecked(ini.readBool(kSection, "Erzeugen", start.SplinesErzeugen));
+    cboLinksverkehr.setChecked(ini.readBool(kSection, "Linksverkehr", start.SplinesLinksverkehr));
+    cboSplinesKI.setChecked(ini.readString(kSection, "Art", start.SplinesKI ? "KI" : "Verkehr") == "KI");
+    edtSpurabstand.text = ini.readString(kSection, "Spurabstand", start.SplineSpurabstand);
+    edtSplineHoehe.text = ini.readString(kSection, "Hoehe", start.SplineHoehe);
+    edtPunktabstand.text = ini.readString(kSection, "Punktabstand", start.SplinePunktabstand);
+    edtTempo.text = ini.readString(kSection, "Tempo", start.SplineTempo);
+}
+
+} // namespace kw
