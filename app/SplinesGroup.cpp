@@ -21,7 +21,12 @@ void TForm1::cboSplinesKIClick(CheckBox &sender) {
     edtTempo.setEnabled(!sender.checked());
 }
 
+// A parameter set that never had the splines on is saved without the section, key for key as
+// before there were splines; once written, the section is kept up to date, so that switching
+// them off again is saved too.
 void TForm1::saveSplineParameters(IniFile &ini) {
+    const bool fileHasSection = ini.readInteger(kSection, "Erzeugen", -1) != -1;
+    if (!cboSplines.checked() && !fileHasSection) return;
     ini.writeBool(kSection, "Erzeugen", cboSplines.checked());
     ini.writeBool(kSection, "Linksverkehr", cboLinksverkehr.checked());
     ini.writeString(kSection, "Art", cboSplinesKI.checked() ? "KI" : "Verkehr");
