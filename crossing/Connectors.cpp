@@ -4,6 +4,7 @@
 #include "base/Numbers.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -30,9 +31,7 @@ double dot(Vec2 a, Vec2 b) {
 double cross(Vec2 a, Vec2 b) {
     return a.x * b.z - a.z * b.x;
 }
-double norm(Vec2 a) {
-    return std::hypot(a.x, a.z);
-}
+double norm(Vec2 a) { return std::sqrt(a.x * a.x + a.z * a.z); }
 // Turned by `angle` towards the side where cross(v, result) is positive.
 Vec2 turned(Vec2 v, double angle) {
     const double c = std::cos(angle), s = std::sin(angle);
@@ -43,41 +42,33 @@ Vec2 turned(Vec2 v, double angle) {
 // that may hold it.
 class RoadSurface {
   public:
-    explicit RoadSurface(const Mesh &mesh) : mesh_(mesh) {
-        for (const RoadPart &part : mesh.road) {
+    explicit RoadSurface(const Mesh &mesh) {
+        for (const RoadPart &part : mesh.road)
             for (const IndexRange &r : {part.fan, part.strip})
                 for (int t = r.first; t < r.end(); ++t)
-                    triangles_.push_back(t);
-        }
+                    add(mesh, mesh.triangles[static_cast<std::size_t>(t)]);
         if (triangles_.empty()) return;
-        minX_ = maxX_ = mesh.vertices[0].x;
-        minZ_ = maxZ_ = mesh.vertices[0].z;
-        for (int t : triangles_)
-            for (int v : mesh.triangles[static_cast<std::size_t>(t)]) {
-                const MeshVertex &p = mesh.vertices[static_cast<std::size_t>(v)];
-                minX_ = std::min(minX_, p.x), maxX_ = std::max(maxX_, p.x);
-                minZ_ = std::min(minZ_, p.z), maxZ_ = std::max(maxZ_, p.z);
-            }
-        // About four triangles a cell on average; at least one cell, at most 512 a side.
+        linkNeighbours();
+        // About sixteen triangles a cell on average: the grid is only where a walk from the
+        // last triangle starts or fails; at least one cell, at most 512 a side.
         const double area = std::max((maxX_ - minX_) * (maxZ_ - minZ_), 1e-12);
-        cell_ = std::sqrt(area * 4 / static_cast<double>(triangles_.size()));
-        cell_ = std::max(cell_, std::max(maxX_ - minX_, maxZ_ - minZ_) / 512);
-        cell_ = std::max(cell_, 1e-6);
+        cell_ = std::sqrt(area * 16 / static_cast<double>(triangles_.size()));
+        cell_ = std::max({cell_, std::max(maxX_ - minX_, maxZ_ - minZ_) / 512, 1e-6});
         nx_ = static_cast<int>((maxX_ - minX_) / cell_) + 1;
         nz_ = static_cast<int>((maxZ_ - minZ_) / cell_) + 1;
-        cells_.assign(static_cast<std::size_t>(nx_) * static_cast<std::size_t>(nz_), {});
-        for (int t : triangles_) {
-            const auto &tri = mesh.triangles[static_cast<std::size_t>(t)];
-            double x0 = maxX_, x1 = minX_, z0 = maxZ_, z1 = minZ_;
-            for (int v : tri) {
-                const MeshVertex &p = mesh.vertices[static_cast<std::size_t>(v)];
-                x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
-                z0 = std::min(z0, p.z), z1 = std::max(z1, p.z);
-            }
-            for (int i = column(x0); i <= column(x1); ++i)
-                for (int k = row(z0); k <= row(z1); ++k)
-                    cells_[index(i, k)].push_back(t);
-        }
+        // Two passes over the triangles: count each cell's, then fill one flat list.
+        std::vector<std::pair<std::size_t, int>> entries;
+        for (std::size_t t = 0; t < triangles_.size(); ++t)
+            bin(t, [&](std::size_t cell) { entries.emplace_back(cell, static_cast<int>(t)); });
+        start_.assign(static_cast<std::size_t>(nx_) * static_cast<std::size_t>(nz_) + 1, 0);
+        for (const auto &e : entries)
+            ++start_[e.first + 1];
+        for (std::size_t c = 1; c < start_.size(); ++c)
+            start_[c] += start_[c - 1];
+        members_.resize(entries.size());
+        std::vector<std::size_t> next(start_.begin(), start_.end() - 1);
+        for (const auto &e : entries)
+            members_[next[e.first]++] = e.second;
     }
 
     // The height of the road at (x, z), or nothing where no road triangle lies there.
@@ -85,23 +76,119 @@ class RoadSurface {
         if (triangles_.empty() || p.x < minX_ - kEdge || p.x > maxX_ + kEdge || p.z < minZ_ - kEdge ||
             p.z > maxZ_ + kEdge)
             return std::nullopt;
-        for (int t : cells_[index(column(p.x), row(p.z))]) {
-            const auto &tri = mesh_.triangles[static_cast<std::size_t>(t)];
-            const MeshVertex &a = mesh_.vertices[static_cast<std::size_t>(tri[0])];
-            const MeshVertex &b = mesh_.vertices[static_cast<std::size_t>(tri[1])];
-            const MeshVertex &c = mesh_.vertices[static_cast<std::size_t>(tri[2])];
-            const double det = (b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z);
-            if (std::fabs(det) < 1e-12) continue; // no area: nothing lies on it
-            const double wb = ((p.x - a.x) * (c.z - a.z) - (c.x - a.x) * (p.z - a.z)) / det;
-            const double wc = ((b.x - a.x) * (p.z - a.z) - (p.x - a.x) * (b.z - a.z)) / det;
-            const double wa = 1 - wb - wc;
-            // A point on a shared edge or on the square end of a branch counts as on the road.
-            if (wa >= -kBary && wb >= -kBary && wc >= -kBary) return wa * a.y + wb * b.y + wc * c.y;
-        }
+        // Points along a path come in order: from the triangle of the point before, a few
+        // steps across the edges the point lies beyond mostly reach it.
+        if (last_ >= 0)
+            if (const std::optional<double> h = walk(p)) return h;
+        const std::size_t cell = index(column(p.x), row(p.z));
+        for (std::size_t m = start_[cell]; m < start_[cell + 1]; ++m)
+            if (const std::optional<double> h = heightOn(triangles_[static_cast<std::size_t>(members_[m])], p)) {
+                last_ = members_[m];
+                return h;
+            }
         return std::nullopt;
     }
 
   private:
+    // A triangle in plan with what finds a point's weights in it: the point's offset from the
+    // first corner, taken through the inverse of the two edges.
+    struct Triangle {
+        Vec2 a, b, c;
+        double ya, yb, yc;
+        double bx, bz, cx, cz;             // rows of the inverse of the edge matrix
+        std::array<int, 3> vertex;         // the mesh's indices of a, b, c
+        std::array<int, 3> across{-1, -1, -1}; // the triangle beyond the edge opposite a, b, c
+    };
+
+    void add(const Mesh &mesh, const std::array<int, 3> &tri) {
+        const MeshVertex &a = mesh.vertices[static_cast<std::size_t>(tri[0])];
+        const MeshVertex &b = mesh.vertices[static_cast<std::size_t>(tri[1])];
+        const MeshVertex &c = mesh.vertices[static_cast<std::size_t>(tri[2])];
+        const double det = (b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z);
+        if (std::fabs(det) < 1e-12) return; // no area: nothing lies on it
+        triangles_.push_back({{a.x, a.z}, {b.x, b.z}, {c.x, c.z}, a.y, b.y, c.y, (c.z - a.z) / det,
+                              -(c.x - a.x) / det, -(b.z - a.z) / det, (b.x - a.x) / det, tri});
+        if (triangles_.size() == 1) {
+            minX_ = maxX_ = a.x;
+            minZ_ = maxZ_ = a.z;
+        }
+        for (const MeshVertex *v : {&a, &b, &c}) {
+            minX_ = std::min(minX_, v->x), maxX_ = std::max(maxX_, v->x);
+            minZ_ = std::min(minZ_, v->z), maxZ_ = std::max(maxZ_, v->z);
+        }
+    }
+
+    // Every pair of triangles that share an edge (by the mesh's vertex indices) knows of the
+    // other across it.
+    void linkNeighbours() {
+        std::vector<std::array<int, 4>> edges; // lower vertex, higher vertex, triangle, corner opposite
+        edges.reserve(3 * triangles_.size());
+        for (std::size_t t = 0; t < triangles_.size(); ++t)
+            for (int k = 0; k < 3; ++k) {
+                const int u = triangles_[t].vertex[static_cast<std::size_t>((k + 1) % 3)];
+                const int v = triangles_[t].vertex[static_cast<std::size_t>((k + 2) % 3)];
+                edges.push_back({std::min(u, v), std::max(u, v), static_cast<int>(t), k});
+            }
+        std::sort(edges.begin(), edges.end());
+        for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
+            const auto &e = edges[i], &f = edges[i + 1];
+            if (e[0] != f[0] || e[1] != f[1]) continue;
+            triangles_[static_cast<std::size_t>(e[2])].across[static_cast<std::size_t>(e[3])] = f[2];
+            triangles_[static_cast<std::size_t>(f[2])].across[static_cast<std::size_t>(f[3])] = e[2];
+        }
+    }
+
+    // From the last triangle towards p, across the edge p lies farthest beyond, for a few steps.
+    std::optional<double> walk(Vec2 p) const {
+        int t = last_;
+        for (int step = 0; step < 48 && t >= 0; ++step) {
+            const Triangle &tri = triangles_[static_cast<std::size_t>(t)];
+            const double dx = p.x - tri.a.x, dz = p.z - tri.a.z;
+            const double w[3] = {0, tri.bx * dx + tri.bz * dz, tri.cx * dx + tri.cz * dz};
+            const double wa = 1 - w[1] - w[2];
+            if (wa >= -kBary && w[1] >= -kBary && w[2] >= -kBary) {
+                last_ = t;
+                return wa * tri.ya + w[1] * tri.yb + w[2] * tri.yc;
+            }
+            const std::size_t out = wa <= w[1] && wa <= w[2] ? 0 : (w[1] <= w[2] ? 1 : 2);
+            t = tri.across[out];
+        }
+        return std::nullopt;
+    }
+
+    // The height of triangle t at p, if p lies on it. A point on a shared edge or on the
+    // square end of a branch counts as on the road.
+    static std::optional<double> heightOn(const Triangle &t, Vec2 p) {
+        const double dx = p.x - t.a.x, dz = p.z - t.a.z;
+        const double wb = t.bx * dx + t.bz * dz;
+        const double wc = t.cx * dx + t.cz * dz;
+        const double wa = 1 - wb - wc;
+        if (wa >= -kBary && wb >= -kBary && wc >= -kBary) return wa * t.ya + wb * t.yb + wc * t.yc;
+        return std::nullopt;
+    }
+
+    // Hands every cell that triangle t overlaps to `cell`, row by row: within a row of cells
+    // the triangle spans the x range of its part in that row. (The road's fan triangles are
+    // long slivers from the centre; by their bounding boxes they would fill most cells.)
+    template <class Cell> void bin(std::size_t t, Cell cell) const {
+        const Vec2 v[3] = {triangles_[t].a, triangles_[t].b, triangles_[t].c};
+        const double z0 = std::min({v[0].z, v[1].z, v[2].z}), z1 = std::max({v[0].z, v[1].z, v[2].z});
+        for (int k = row(z0); k <= row(z1); ++k) {
+            const double za = std::max(z0, minZ_ + k * cell_), zb = std::min(z1, minZ_ + (k + 1) * cell_);
+            double x0 = 1e300, x1 = -1e300;
+            const auto take = [&](double x) { x0 = std::min(x0, x), x1 = std::max(x1, x); };
+            for (std::size_t i = 0; i < 3; ++i) {
+                const Vec2 a = v[i], b = v[(i + 1) % 3];
+                if (a.z >= za && a.z <= zb) take(a.x);
+                for (const double z : {za, zb})
+                    if ((a.z - z) * (b.z - z) < 0) take(a.x + (b.x - a.x) * (z - a.z) / (b.z - a.z));
+            }
+            if (x0 > x1) continue;
+            for (int i = column(x0); i <= column(x1); ++i)
+                cell(index(i, k));
+        }
+    }
+
     static constexpr double kEdge = 1e-6;
     static constexpr double kBary = 1e-7;
     int column(double x) const { return std::clamp(static_cast<int>((x - minX_) / cell_), 0, nx_ - 1); }
@@ -110,11 +197,12 @@ class RoadSurface {
         return static_cast<std::size_t>(k) * static_cast<std::size_t>(nx_) + static_cast<std::size_t>(i);
     }
 
-    const Mesh &mesh_;
-    std::vector<int> triangles_;
+    std::vector<Triangle> triangles_;
     double minX_ = 0, maxX_ = 0, minZ_ = 0, maxZ_ = 0, cell_ = 1;
     int nx_ = 1, nz_ = 1;
-    std::vector<std::vector<int>> cells_;
+    std::vector<std::size_t> start_; // cell c holds members_[start_[c]] .. members_[start_[c + 1] - 1]
+    std::vector<int> members_;
+    mutable int last_ = -1;
 };
 
 // One end of a lane at a branch end: where it is and which way the traffic goes there.
@@ -172,24 +260,21 @@ class Cubic : public Path {
   public:
     Cubic(LaneEnd start, LaneEnd end, double h0, double h1)
         : b_{start.at, start.at + h0 * start.direction, end.at - h1 * end.direction, end.at} {
-        cumulative_.resize(kSamples + 1);
-        Vec2 last = b_[0];
-        for (int k = 1; k <= kSamples; ++k) {
-            const Vec2 p = point(static_cast<double>(k) / kSamples);
-            cumulative_[static_cast<std::size_t>(k)] =
-                cumulative_[static_cast<std::size_t>(k - 1)] + norm(p - last);
-            last = p;
-        }
         smallest_ = kStraight;
-        for (int k = 0; k <= kSamples; ++k) {
-            const double t = static_cast<double>(k) / kSamples;
+        for (int k = 0; k <= kRadiusSamples; ++k) {
+            const double t = static_cast<double>(k) / kRadiusSamples;
             const Vec2 d1 = derivative(t), d2 = second(t);
             const double c = std::fabs(cross(d1, d2));
-            if (c > 1e-12) smallest_ = std::min(smallest_, std::pow(norm(d1), 3) / c);
+            const double n = norm(d1);
+            if (c > 1e-12) smallest_ = std::min(smallest_, n * n * n / c);
         }
     }
-    double length() const override { return cumulative_.back(); }
+    double length() const override {
+        measure();
+        return cumulative_.back();
+    }
     Vec2 at(double l) const override {
+        measure();
         if (l <= 0) return b_[0];
         if (l >= length()) return b_[3];
         const auto it = std::lower_bound(cumulative_.begin(), cumulative_.end(), l);
@@ -202,6 +287,21 @@ class Cubic : public Path {
 
   private:
     static constexpr int kSamples = 512;
+    // The curvature of a cubic changes slowly: sixty-four looks find its sharpest place to
+    // within a percent of the radius.
+    static constexpr int kRadiusSamples = 64;
+    // The length along the curve at each sample, measured when first asked for: most
+    // candidates of a search are passed over for their radius alone.
+    void measure() const {
+        if (!cumulative_.empty()) return;
+        cumulative_.resize(kSamples + 1);
+        Vec2 last = b_[0];
+        for (int k = 1; k <= kSamples; ++k) {
+            const Vec2 p = point(static_cast<double>(k) / kSamples);
+            cumulative_[static_cast<std::size_t>(k)] = cumulative_[static_cast<std::size_t>(k - 1)] + norm(p - last);
+            last = p;
+        }
+    }
     Vec2 point(double t) const {
         const double s = 1 - t;
         return s * s * s * b_[0] + 3 * s * s * t * b_[1] + 3 * s * t * t * b_[2] + t * t * t * b_[3];
@@ -215,14 +315,14 @@ class Cubic : public Path {
     }
 
     Vec2 b_[4];
-    std::vector<double> cumulative_;
+    mutable std::vector<double> cumulative_;
     double smallest_ = kStraight;
 };
 
-// The path lies over the road wherever it is looked at: every tenth of the spacing, at
+// The path lies over the road wherever it is looked at: every quarter of the spacing, at
 // least every 25 cm and at most every 5 cm.
 bool onRoad(const Path &path, const RoadSurface &road, double spacing) {
-    const double step = std::clamp(spacing / 10, 0.05, 0.25);
+    const double step = std::clamp(spacing / 4, 0.05, 0.25);
     const int n = std::max(1, static_cast<int>(std::ceil(path.length() / step)));
     for (int k = 0; k <= n; ++k)
         if (!road.height(path.at(path.length() * k / n))) return false;
@@ -253,15 +353,18 @@ std::optional<LineArcLine> lineArcLine(LaneEnd start, LaneEnd end) {
 
 // The cubic with the widest smallest radius that stays on the road, if any does.
 std::optional<Cubic> widestCubic(LaneEnd start, LaneEnd end, const RoadSurface &road, double spacing) {
+    // Handles from 15 % to 120 % of the span, widest smallest radius first; the first that
+    // stays on the road is the one.
     const double span = norm(end.at - start.at);
-    std::optional<Cubic> best;
-    for (int i = 1; i <= 12; ++i)
-        for (int k = 1; k <= 12; ++k) {
-            Cubic c(start, end, span * i / 10, span * k / 10);
-            if (best && c.smallestRadius() <= best->smallestRadius()) continue;
-            if (onRoad(c, road, spacing)) best = std::move(c);
-        }
-    return best;
+    std::vector<Cubic> candidates;
+    for (int i = 1; i <= 8; ++i)
+        for (int k = 1; k <= 8; ++k)
+            candidates.emplace_back(start, end, span * 0.15 * i, span * 0.15 * k);
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Cubic &a, const Cubic &b) { return a.smallestRadius() > b.smallestRadius(); });
+    for (Cubic &c : candidates)
+        if (onRoad(c, road, spacing)) return std::move(c);
+    return std::nullopt;
 }
 
 std::string fixed4(double x) {

@@ -1,5 +1,6 @@
 #include "formats/SplinesWriter.h"
 
+#include "base/Digits.h"
 #include "base/Numbers.h"
 #include "base/Text.h"
 
@@ -13,6 +14,17 @@ class Lines {
         out_.append(static_cast<std::size_t>(indent), ' ');
         out_ += text;
         out_ += "\r\n";
+    }
+    // `<cv c="x y z"/>`, six blanks in: most of the file, so without a string per number.
+    void point(const std::array<double, 3> &p) {
+        char buf[16 + 3 * kFixedMaxChars];
+        char *o = put(buf, "      <cv c=\"");
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (i) *o++ = ' ';
+            o = FormatFixedTo(o, p[i], 4);
+        }
+        o = put(o, "\"/>\r\n");
+        out_.append(buf, static_cast<std::size_t>(o - buf));
     }
     std::string take() { return std::move(out_); }
 
@@ -47,7 +59,7 @@ std::string writeSplinesDocument(const SplineDocument &doc) {
         line(4, "<NurbsCurve name=\"" + xmlAttributeLatin1(c.name) + "\" shapeId=\"" + std::to_string(i + 1) +
                     "\" degree=\"3\" form=\"open\">");
         for (const auto &p : c.points)
-            line(6, "<cv c=\"" + number(p[0]) + ' ' + number(p[1]) + ' ' + number(p[2]) + "\"/>");
+            line.point(p);
         line(4, "</NurbsCurve>");
     }
     line(2, "</Shapes>");
