@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace kw {
 
@@ -31,61 +32,54 @@ double dot(Vec2 a, Vec2 b) {
 double cross(Vec2 a, Vec2 b) {
     return a.x * b.z - a.z * b.x;
 }
-double norm(Vec2 a) { return std::sqrt(a.x * a.x + a.z * a.z); }
+double norm(Vec2 a) {
+    return std::sqrt(a.x * a.x + a.z * a.z);
+}
 // Turned by `angle` towards the side where cross(v, result) is positive.
 Vec2 turned(Vec2 v, double angle) {
     const double c = std::cos(angle), s = std::sin(angle);
     return {v.x * c - v.z * s, v.x * s + v.z * c};
 }
 
-// The road triangles of the mesh, binned on a grid so that a point finds the few triangles
-// that may hold it.
+// The road triangles of the mesh, filed by the directions in which they lie seen from the
+// crossing's centre: the road is a fan about the centre with the edge strips outside it, so
+// the few triangles of a point's direction are the only ones that can hold it. A triangle
+// around the centre itself (a road folded over) is filed in every direction.
 class RoadSurface {
   public:
     explicit RoadSurface(const Mesh &mesh) {
+        std::size_t count = 0;
+        for (const RoadPart &part : mesh.road)
+            count += static_cast<std::size_t>(part.fan.count + part.strip.count);
+        // About four triangles a direction.
+        buckets_ = static_cast<int>(std::clamp<std::size_t>(count / 4, 64, 1 << 16));
+        std::vector<std::pair<int, int>> entries; // (bucket, triangle)
         for (const RoadPart &part : mesh.road)
             for (const IndexRange &r : {part.fan, part.strip})
                 for (int t = r.first; t < r.end(); ++t)
-                    add(mesh, mesh.triangles[static_cast<std::size_t>(t)]);
-        if (triangles_.empty()) return;
-        linkNeighbours();
-        // About sixteen triangles a cell on average: the grid is only where a walk from the
-        // last triangle starts or fails; at least one cell, at most 512 a side.
-        const double area = std::max((maxX_ - minX_) * (maxZ_ - minZ_), 1e-12);
-        cell_ = std::sqrt(area * 16 / static_cast<double>(triangles_.size()));
-        cell_ = std::max({cell_, std::max(maxX_ - minX_, maxZ_ - minZ_) / 512, 1e-6});
-        nx_ = static_cast<int>((maxX_ - minX_) / cell_) + 1;
-        nz_ = static_cast<int>((maxZ_ - minZ_) / cell_) + 1;
-        // Two passes over the triangles: count each cell's, then fill one flat list.
-        std::vector<std::pair<std::size_t, int>> entries;
-        for (std::size_t t = 0; t < triangles_.size(); ++t)
-            bin(t, [&](std::size_t cell) { entries.emplace_back(cell, static_cast<int>(t)); });
-        start_.assign(static_cast<std::size_t>(nx_) * static_cast<std::size_t>(nz_) + 1, 0);
+                    add(mesh, mesh.triangles[static_cast<std::size_t>(t)], entries);
+        // Filed bucket by bucket: counted first, then put in place.
+        start_.assign(static_cast<std::size_t>(buckets_) + 1, 0);
         for (const auto &e : entries)
-            ++start_[e.first + 1];
-        for (std::size_t c = 1; c < start_.size(); ++c)
-            start_[c] += start_[c - 1];
+            ++start_[static_cast<std::size_t>(e.first) + 1];
+        for (std::size_t b = 1; b < start_.size(); ++b)
+            start_[b] += start_[b - 1];
         members_.resize(entries.size());
         std::vector<std::size_t> next(start_.begin(), start_.end() - 1);
         for (const auto &e : entries)
-            members_[next[e.first]++] = e.second;
+            members_[next[static_cast<std::size_t>(e.first)]++] = e.second;
     }
 
-    // The height of the road at (x, z), or nothing where no road triangle lies there.
+    // The road's height at p, or nothing where no road triangle lies there.
     std::optional<double> height(Vec2 p) const {
-        if (triangles_.empty() || p.x < minX_ - kEdge || p.x > maxX_ + kEdge || p.z < minZ_ - kEdge ||
-            p.z > maxZ_ + kEdge)
-            return std::nullopt;
-        // Points along a path come in order: from the triangle of the point before, a few
-        // steps across the edges the point lies beyond mostly reach it.
-        if (last_ >= 0)
-            if (const std::optional<double> h = walk(p)) return h;
-        const std::size_t cell = index(column(p.x), row(p.z));
-        for (std::size_t m = start_[cell]; m < start_[cell + 1]; ++m)
-            if (const std::optional<double> h = heightOn(triangles_[static_cast<std::size_t>(members_[m])], p)) {
-                last_ = members_[m];
-                return h;
-            }
+        const auto b = static_cast<std::size_t>(bucket(direction(p.x, p.z)));
+        for (std::size_t m = start_[b]; m < start_[b + 1]; ++m) {
+            const Triangle &t = triangles_[static_cast<std::size_t>(members_[m])];
+            const double dx = p.x - t.a.x, dz = p.z - t.a.z;
+            const double wb = t.bx * dx + t.bz * dz, wc = t.cx * dx + t.cz * dz, wa = 1 - wb - wc;
+            // A point on a shared edge or on the square end of a branch counts as on the road.
+            if (wa >= -kBary && wb >= -kBary && wc >= -kBary) return wa * t.ya + wb * t.yb + wc * t.yc;
+        }
         return std::nullopt;
     }
 
@@ -93,116 +87,80 @@ class RoadSurface {
     // A triangle in plan with what finds a point's weights in it: the point's offset from the
     // first corner, taken through the inverse of the two edges.
     struct Triangle {
-        Vec2 a, b, c;
+        Vec2 a;
         double ya, yb, yc;
-        double bx, bz, cx, cz;             // rows of the inverse of the edge matrix
-        std::array<int, 3> vertex;         // the mesh's indices of a, b, c
-        std::array<int, 3> across{-1, -1, -1}; // the triangle beyond the edge opposite a, b, c
+        double bx, bz, cx, cz; // rows of the inverse of the edge matrix
     };
 
-    void add(const Mesh &mesh, const std::array<int, 3> &tri) {
+    void add(const Mesh &mesh, const std::array<int, 3> &tri, std::vector<std::pair<int, int>> &entries) {
         const MeshVertex &a = mesh.vertices[static_cast<std::size_t>(tri[0])];
         const MeshVertex &b = mesh.vertices[static_cast<std::size_t>(tri[1])];
         const MeshVertex &c = mesh.vertices[static_cast<std::size_t>(tri[2])];
         const double det = (b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z);
         if (std::fabs(det) < 1e-12) return; // no area: nothing lies on it
-        triangles_.push_back({{a.x, a.z}, {b.x, b.z}, {c.x, c.z}, a.y, b.y, c.y, (c.z - a.z) / det,
-                              -(c.x - a.x) / det, -(b.z - a.z) / det, (b.x - a.x) / det, tri});
-        if (triangles_.size() == 1) {
-            minX_ = maxX_ = a.x;
-            minZ_ = maxZ_ = a.z;
-        }
-        for (const MeshVertex *v : {&a, &b, &c}) {
-            minX_ = std::min(minX_, v->x), maxX_ = std::max(maxX_, v->x);
-            minZ_ = std::min(minZ_, v->z), maxZ_ = std::max(maxZ_, v->z);
-        }
-    }
-
-    // Every pair of triangles that share an edge (by the mesh's vertex indices) knows of the
-    // other across it.
-    void linkNeighbours() {
-        std::vector<std::array<int, 4>> edges; // lower vertex, higher vertex, triangle, corner opposite
-        edges.reserve(3 * triangles_.size());
-        for (std::size_t t = 0; t < triangles_.size(); ++t)
-            for (int k = 0; k < 3; ++k) {
-                const int u = triangles_[t].vertex[static_cast<std::size_t>((k + 1) % 3)];
-                const int v = triangles_[t].vertex[static_cast<std::size_t>((k + 2) % 3)];
-                edges.push_back({std::min(u, v), std::max(u, v), static_cast<int>(t), k});
+        const int index = static_cast<int>(triangles_.size());
+        triangles_.push_back({{a.x, a.z},
+                              a.y,
+                              b.y,
+                              c.y,
+                              (c.z - a.z) / det,
+                              -(c.x - a.x) / det,
+                              -(b.z - a.z) / det,
+                              (b.x - a.x) / det});
+        // The directions of the corners that are not the centre; the triangle covers the
+        // shortest turn that takes in all of them.
+        double d[3];
+        int n = 0;
+        for (const MeshVertex *v : {&a, &b, &c})
+            if (std::fabs(v->x) > kAtCentre || std::fabs(v->z) > kAtCentre) d[n++] = direction(v->x, v->z);
+        if (n == 3 && d[2] < d[1]) std::swap(d[1], d[2]);
+        if (n >= 2 && d[1] < d[0]) std::swap(d[0], d[1]);
+        if (n == 3 && d[2] < d[1]) std::swap(d[1], d[2]);
+        double from = 0, span = kTurn;
+        if (n >= 2) {
+            // The widest gap between neighbouring directions is the part the triangle leaves out.
+            double gap = -1;
+            for (int i = 0; i < n; ++i) {
+                const double next = i + 1 < n ? d[i + 1] : d[0] + kTurn;
+                if (next - d[i] > gap) gap = next - d[i], from = next;
             }
-        std::sort(edges.begin(), edges.end());
-        for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
-            const auto &e = edges[i], &f = edges[i + 1];
-            if (e[0] != f[0] || e[1] != f[1]) continue;
-            triangles_[static_cast<std::size_t>(e[2])].across[static_cast<std::size_t>(e[3])] = f[2];
-            triangles_[static_cast<std::size_t>(f[2])].across[static_cast<std::size_t>(f[3])] = e[2];
+            span = kTurn - gap;
+        }
+        // A triangle that holds the centre inside it faces every direction.
+        const double w1 = ((0 - a.x) * (c.z - a.z) - (c.x - a.x) * (0 - a.z)) / det;
+        const double w2 = ((b.x - a.x) * (0 - a.z) - (0 - a.x) * (b.z - a.z)) / det;
+        if (n < 2 || span >= kTurn / 2 || (w1 > 1e-9 && w2 > 1e-9 && 1 - w1 - w2 > 1e-9)) {
+            for (int k = 0; k < buckets_; ++k)
+                entries.emplace_back(k, index);
+            return;
+        }
+        const int first = bucket(from), last = bucket(from + span);
+        for (int k = first;; k = (k + 1) % buckets_) {
+            entries.emplace_back(k, index);
+            if (k == last) break;
         }
     }
 
-    // From the last triangle towards p, across the edge p lies farthest beyond, for a few steps.
-    std::optional<double> walk(Vec2 p) const {
-        int t = last_;
-        for (int step = 0; step < 48 && t >= 0; ++step) {
-            const Triangle &tri = triangles_[static_cast<std::size_t>(t)];
-            const double dx = p.x - tri.a.x, dz = p.z - tri.a.z;
-            const double w[3] = {0, tri.bx * dx + tri.bz * dz, tri.cx * dx + tri.cz * dz};
-            const double wa = 1 - w[1] - w[2];
-            if (wa >= -kBary && w[1] >= -kBary && w[2] >= -kBary) {
-                last_ = t;
-                return wa * tri.ya + w[1] * tri.yb + w[2] * tri.yc;
-            }
-            const std::size_t out = wa <= w[1] && wa <= w[2] ? 0 : (w[1] <= w[2] ? 1 : 2);
-            t = tri.across[out];
-        }
-        return std::nullopt;
+    // A direction in the plane as a number from 0 to 4 that grows with the angle, a quarter
+    // turn a unit, and is cheaper than the angle itself: the "diamond angle".
+    static double direction(double x, double z) {
+        if (x == 0 && z == 0) return 0;
+        if (z >= 0) return x >= 0 ? z / (x + z) : 1 - x / (z - x);
+        return x < 0 ? 2 - z / (-x - z) : 3 + x / (x - z);
     }
 
-    // The height of triangle t at p, if p lies on it. A point on a shared edge or on the
-    // square end of a branch counts as on the road.
-    static std::optional<double> heightOn(const Triangle &t, Vec2 p) {
-        const double dx = p.x - t.a.x, dz = p.z - t.a.z;
-        const double wb = t.bx * dx + t.bz * dz;
-        const double wc = t.cx * dx + t.cz * dz;
-        const double wa = 1 - wb - wc;
-        if (wa >= -kBary && wb >= -kBary && wc >= -kBary) return wa * t.ya + wb * t.yb + wc * t.yc;
-        return std::nullopt;
+    int bucket(double d) const {
+        d -= kTurn * std::floor(d / kTurn);
+        return std::min(static_cast<int>(d / kTurn * buckets_), buckets_ - 1);
     }
 
-    // Hands every cell that triangle t overlaps to `cell`, row by row: within a row of cells
-    // the triangle spans the x range of its part in that row. (The road's fan triangles are
-    // long slivers from the centre; by their bounding boxes they would fill most cells.)
-    template <class Cell> void bin(std::size_t t, Cell cell) const {
-        const Vec2 v[3] = {triangles_[t].a, triangles_[t].b, triangles_[t].c};
-        const double z0 = std::min({v[0].z, v[1].z, v[2].z}), z1 = std::max({v[0].z, v[1].z, v[2].z});
-        for (int k = row(z0); k <= row(z1); ++k) {
-            const double za = std::max(z0, minZ_ + k * cell_), zb = std::min(z1, minZ_ + (k + 1) * cell_);
-            double x0 = 1e300, x1 = -1e300;
-            const auto take = [&](double x) { x0 = std::min(x0, x), x1 = std::max(x1, x); };
-            for (std::size_t i = 0; i < 3; ++i) {
-                const Vec2 a = v[i], b = v[(i + 1) % 3];
-                if (a.z >= za && a.z <= zb) take(a.x);
-                for (const double z : {za, zb})
-                    if ((a.z - z) * (b.z - z) < 0) take(a.x + (b.x - a.x) * (z - a.z) / (b.z - a.z));
-            }
-            if (x0 > x1) continue;
-            for (int i = column(x0); i <= column(x1); ++i)
-                cell(index(i, k));
-        }
-    }
-
-    static constexpr double kEdge = 1e-6;
+    static constexpr double kTurn = 4; // a whole turn in direction()
     static constexpr double kBary = 1e-7;
-    int column(double x) const { return std::clamp(static_cast<int>((x - minX_) / cell_), 0, nx_ - 1); }
-    int row(double z) const { return std::clamp(static_cast<int>((z - minZ_) / cell_), 0, nz_ - 1); }
-    std::size_t index(int i, int k) const {
-        return static_cast<std::size_t>(k) * static_cast<std::size_t>(nx_) + static_cast<std::size_t>(i);
-    }
-
+    static constexpr double kAtCentre = 1e-12;
     std::vector<Triangle> triangles_;
-    double minX_ = 0, maxX_ = 0, minZ_ = 0, maxZ_ = 0, cell_ = 1;
-    int nx_ = 1, nz_ = 1;
-    std::vector<std::size_t> start_; // cell c holds members_[start_[c]] .. members_[start_[c + 1] - 1]
+    int buckets_ = 64;
+    std::vector<std::size_t> start_; // bucket b holds members_[start_[b]] .. members_[start_[b + 1] - 1]
     std::vector<int> members_;
-    mutable int last_ = -1;
 };
 
 // One end of a lane at a branch end: where it is and which way the traffic goes there.
@@ -298,7 +256,8 @@ class Cubic : public Path {
         Vec2 last = b_[0];
         for (int k = 1; k <= kSamples; ++k) {
             const Vec2 p = point(static_cast<double>(k) / kSamples);
-            cumulative_[static_cast<std::size_t>(k)] = cumulative_[static_cast<std::size_t>(k - 1)] + norm(p - last);
+            cumulative_[static_cast<std::size_t>(k)] =
+                cumulative_[static_cast<std::size_t>(k - 1)] + norm(p - last);
             last = p;
         }
     }
@@ -318,16 +277,6 @@ class Cubic : public Path {
     mutable std::vector<double> cumulative_;
     double smallest_ = kStraight;
 };
-
-// The path lies over the road wherever it is looked at: every quarter of the spacing, at
-// least every 25 cm and at most every 5 cm.
-bool onRoad(const Path &path, const RoadSurface &road, double spacing) {
-    const double step = std::clamp(spacing / 4, 0.05, 0.25);
-    const int n = std::max(1, static_cast<int>(std::ceil(path.length() / step)));
-    for (int k = 0; k <= n; ++k)
-        if (!road.height(path.at(path.length() * k / n))) return false;
-    return true;
-}
 
 // Straight, or one arc between the two lanes where they meet ahead of the start and behind
 // the end: the arc as wide as the shorter of the two straight pieces allows.
@@ -351,19 +300,67 @@ std::optional<LineArcLine> lineArcLine(LaneEnd start, LaneEnd end) {
     return path;
 }
 
-// The cubic with the widest smallest radius that stays on the road, if any does.
-std::optional<Cubic> widestCubic(LaneEnd start, LaneEnd end, const RoadSurface &road, double spacing) {
-    // Handles from 15 % to 120 % of the span, widest smallest radius first; the first that
-    // stays on the road is the one.
-    const double span = norm(end.at - start.at);
+// Where a path's points go: a point at least every `spacing`, never fewer than four, the
+// second and the last but one on the lanes' own lines close to the ends (so that the spline
+// leaves and joins each lane along it).
+struct Laying {
+    LaneEnd start, end;
+    double startHeight, endHeight; // the road's, at the lane ends
+    double spacing, heightOffset;
+};
+
+// How far apart the path is looked at between its points: a road edge could cut into the
+// path between two looks by an eighth of this squared over the edge's radius, a centimetre at
+// 3 m.
+constexpr double kLookStep = 0.5;
+
+// The path's points at the road's height plus the offset, or nothing where the path leaves
+// the road anywhere it is looked at: at every point and at least every kLookStep between.
+std::optional<std::vector<SplinePoint>> laid(const Path &path, const Laying &l, const RoadSurface &road) {
+    const double length = path.length();
+    const int steps = std::max(3, static_cast<int>(std::ceil(length / l.spacing - 1e-9)));
+    const int looks = std::max(2, static_cast<int>(std::ceil(length / steps / kLookStep)));
+    const double lead = std::min(0.1, length / steps / 4);
+    std::vector<SplinePoint> points;
+    points.reserve(static_cast<std::size_t>(steps) + 3);
+    const auto put = [&](Vec2 at) {
+        const std::optional<double> h = road.height(at);
+        if (h) points.push_back({at.x, *h + l.heightOffset, at.z});
+        return h.has_value();
+    };
+    points.push_back({l.start.at.x, l.startHeight + l.heightOffset, l.start.at.z});
+    if (!put(l.start.at + lead * l.start.direction)) return std::nullopt;
+    const int n = steps * looks;
+    for (int j = 1; j < n; ++j) {
+        const Vec2 at = path.at(length * j / n);
+        if (j % looks == 0) {
+            if (!put(at)) return std::nullopt;
+        } else if (!road.height(at)) {
+            return std::nullopt;
+        }
+    }
+    if (!put(l.end.at - lead * l.end.direction)) return std::nullopt;
+    points.push_back({l.end.at.x, l.endHeight + l.heightOffset, l.end.at.z});
+    return points;
+}
+
+// The cubic with the widest smallest radius that stays on the road, if any does: handles from
+// 15 % to 120 % of the span, the widest first.
+std::optional<std::vector<SplinePoint>> widestCubic(const Laying &l, const RoadSurface &road, double &length,
+                                                    double &smallestRadius) {
+    const double span = norm(l.end.at - l.start.at);
     std::vector<Cubic> candidates;
     for (int i = 1; i <= 8; ++i)
         for (int k = 1; k <= 8; ++k)
-            candidates.emplace_back(start, end, span * 0.15 * i, span * 0.15 * k);
+            candidates.emplace_back(l.start, l.end, span * 0.15 * i, span * 0.15 * k);
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Cubic &a, const Cubic &b) { return a.smallestRadius() > b.smallestRadius(); });
-    for (Cubic &c : candidates)
-        if (onRoad(c, road, spacing)) return std::move(c);
+    for (const Cubic &c : candidates)
+        if (std::optional<std::vector<SplinePoint>> points = laid(c, l, road)) {
+            length = c.length();
+            smallestRadius = c.smallestRadius();
+            return points;
+        }
     return std::nullopt;
 }
 
@@ -373,24 +370,6 @@ std::string fixed4(double x) {
 
 std::string name(int from, int to) {
     return std::to_string(from) + "-" + std::to_string(to);
-}
-
-// The points of a path: evenly along it, no step longer than the spacing, at least four
-// points; the second and the last but one lie on the lanes' own lines close to the ends, so
-// that the spline leaves and joins each lane along it.
-std::vector<Vec2> pointsAlong(const Path &path, LaneEnd start, LaneEnd end, double spacing) {
-    const double length = path.length();
-    const int steps = std::max(3, static_cast<int>(std::ceil(length / spacing - 1e-9)));
-    const double lead = std::min(0.1, length / steps / 4);
-    std::vector<Vec2> points;
-    points.reserve(static_cast<std::size_t>(steps) + 3);
-    points.push_back(start.at);
-    points.push_back(start.at + lead * start.direction);
-    for (int k = 1; k < steps; ++k)
-        points.push_back(path.at(length * k / steps));
-    points.push_back(end.at - lead * end.direction);
-    points.push_back(end.at);
-    return points;
 }
 
 } // namespace
@@ -405,6 +384,7 @@ Connectors buildConnectors(const CrossingLayout &layout, const Mesh &mesh,
 
     // Every lane end is computed once, so that all connectors of a lane share its numbers.
     std::vector<LaneEnd> incoming(static_cast<std::size_t>(n) + 1), outgoing(static_cast<std::size_t>(n) + 1);
+    // The road's height at each lane end; nothing where the lane ends off the road.
     std::vector<std::optional<double>> inHeight(incoming.size()), outHeight(outgoing.size());
     for (int i = 1; i <= n; ++i) {
         const double d = layout.drehWinkel[i];
@@ -428,43 +408,35 @@ Connectors buildConnectors(const CrossingLayout &layout, const Mesh &mesh,
                 result.refused.push_back({from, to, kMsgSplineLaneOffRoad});
                 continue;
             }
-            std::optional<LineArcLine> simple = lineArcLine(start, end);
-            std::optional<Cubic> curve;
-            const Path *path = nullptr;
-            if (simple && onRoad(*simple, road, settings.pointSpacing))
-                path = &*simple;
-            else if ((curve = widestCubic(start, end, road, settings.pointSpacing)))
-                path = &*curve;
-            if (!path) {
-                result.refused.push_back({from, to, kMsgSplineOffRoad});
-                continue;
-            }
-            if (path->length() / settings.pointSpacing > kMaxConnectorPoints) {
-                result.refused.push_back({from, to, kMsgSplineTooLong});
-                continue;
-            }
+            const Laying laying{start,
+                                end,
+                                *inHeight[static_cast<std::size_t>(from)],
+                                *outHeight[static_cast<std::size_t>(to)],
+                                settings.pointSpacing,
+                                settings.heightOffset};
             Connector c;
             c.from = from;
             c.to = to;
-            c.length = path->length();
-            c.smallestRadius = path->smallestRadius();
-            const std::vector<Vec2> plan = pointsAlong(*path, start, end, settings.pointSpacing);
-            for (std::size_t k = 0; k < plan.size(); ++k) {
-                double h = 0;
-                if (k == 0)
-                    h = *inHeight[static_cast<std::size_t>(from)];
-                else if (k + 1 == plan.size())
-                    h = *outHeight[static_cast<std::size_t>(to)];
-                else if (const std::optional<double> y = road.height(plan[k]))
-                    h = *y;
-                else { // a lead point beside a corner of the road: the path is on it, the point not
-                    result.refused.push_back({from, to, kMsgSplineOffRoad});
-                    c.points.clear();
-                    break;
-                }
-                c.points.push_back({plan[k].x, h + settings.heightOffset, plan[k].z});
+            const std::optional<LineArcLine> simple = lineArcLine(start, end);
+            // A cubic runs at most about twice the distance between the ends.
+            const double reach = simple ? simple->length() : 2 * norm(end.at - start.at);
+            if (reach / settings.pointSpacing > kMaxConnectorPoints) {
+                result.refused.push_back({from, to, kMsgSplineTooLong});
+                continue;
             }
-            if (!c.points.empty()) result.built.push_back(std::move(c));
+            std::optional<std::vector<SplinePoint>> points;
+            if (simple && (points = laid(*simple, laying, road))) {
+                c.length = simple->length();
+                c.smallestRadius = simple->smallestRadius();
+            } else {
+                points = widestCubic(laying, road, c.length, c.smallestRadius);
+            }
+            if (!points) {
+                result.refused.push_back({from, to, kMsgSplineOffRoad});
+                continue;
+            }
+            c.points = std::move(*points);
+            result.built.push_back(std::move(c));
         }
     return result;
 }

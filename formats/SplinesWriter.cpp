@@ -26,6 +26,7 @@ class Lines {
         o = put(o, "\"/>\r\n");
         out_.append(buf, static_cast<std::size_t>(o - buf));
     }
+    void reserve(std::size_t bytes) { out_.reserve(bytes); }
     std::string take() { return std::move(out_); }
 
   private:
@@ -44,6 +45,10 @@ std::string number(double x) {
 
 std::string writeSplinesDocument(const SplineDocument &doc) {
     Lines line;
+    std::size_t points = 0;
+    for (const SplineCurve &c : doc.curves)
+        points += c.points.size();
+    line.reserve(1024 + 200 * doc.curves.size() + 48 * points);
     const std::string group = xmlAttributeLatin1(doc.groupName);
     line(0, "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>");
     line(0, "<i3D name=\"" + group +
