@@ -56,6 +56,16 @@ MainWindow::MainWindow(Platform &platform) : platform_(platform) {
     cboTG.caption = "TransformGroups erzeugen";
     cboTG.setChecked(true);
 
+    gboSplines.caption = "Splines";
+    cboSplines.caption = "Splines erzeugen";
+    cboLinksverkehr.caption = "Linksverkehr";
+    cboSplinesKI.caption = "für KI-Helfer statt Verkehr";
+    edtSpurabstand.text = start.SplineSpurabstand;
+    edtSplineHoehe.text = start.SplineHoehe;
+    edtPunktabstand.text = start.SplinePunktabstand;
+    edtTempo.text = start.SplineTempo;
+    pnlSplines.setEnabled(start.SplinesErzeugen);
+
     gbolRGeo.caption = "Abzweigungen - Geometrie";
     lblAWinkel1.caption = "45";
     for (int j = 2; j <= 6; ++j)
@@ -83,6 +93,8 @@ MainWindow::MainWindow(Platform &platform) : platform_(platform) {
     cboA4enable.onClick = [this] { cboA4enableClick(cboA4enable); };
     cboA5enable.onClick = [this] { cboA5enableClick(cboA5enable); };
     cboA6enable.onClick = [this] { cboA6enableClick(cboA6enable); };
+    cboSplines.onClick = [this] { cboSplinesClick(cboSplines); };
+    cboSplinesKI.onClick = [this] { cboSplinesKIClick(cboSplinesKI); };
     sedRandNr.onChange = [this] { sedRandNrChange(); };
 }
 
@@ -140,6 +152,14 @@ CrossingInputs MainWindow::runInputs() {
     in.TransformGroups = cboTG.checked();
     in.i3dFileName = edtFileName.text;
     in.furtherFileNames = furtherOutputFiles;
+    in.SplinesErzeugen = cboSplines.checked();
+    in.SplinesLinksverkehr = cboLinksverkehr.checked();
+    in.SplinesKI = cboSplinesKI.checked();
+    in.SplineSpurabstand = edtSpurabstand.text;
+    in.SplineHoehe = edtSplineHoehe.text;
+    in.SplinePunktabstand = edtPunktabstand.text;
+    in.SplineTempo = edtTempo.text;
+    in.splinesFileName = splinesFileName;
     in.decimalSeparator = platform_.decimalSeparator();
     in.exportProgram = std::string("Knotenwerk by ") + kCredit;
     in.exportVersion = kFileExportVersion;

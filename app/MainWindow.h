@@ -16,6 +16,8 @@
 
 namespace kw {
 
+class IniFile;
+
 class MainWindow {
   public:
     explicit MainWindow(Platform &platform);
@@ -74,6 +76,18 @@ class MainWindow {
 
     CheckBox cboTG{"cboTG"};
 
+    // --- splines of the ways through the crossing ---------------------------------------
+    // The group's values count only while cboSplines is checked: the panel is enabled then.
+    Container gboSplines{"gboSplines"};
+    CheckBox cboSplines{"cboSplines", &gboSplines};
+    Container pnlSplines{"pnlSplines", &gboSplines};
+    CheckBox cboLinksverkehr{"cboLinksverkehr", &pnlSplines};
+    CheckBox cboSplinesKI{"cboSplinesKI", &pnlSplines};
+    Edit edtSpurabstand{"edtSpurabstand", &pnlSplines};
+    Edit edtSplineHoehe{"edtSplineHoehe", &pnlSplines};
+    Edit edtPunktabstand{"edtPunktabstand", &pnlSplines};
+    Edit edtTempo{"edtTempo", &pnlSplines};
+
     // --- branches -----------------------------------------------------------------------
     Container gbolRGeo{"gbolRGeo"};
     Label lblAWinkel1{"lblAWinkel1", &gbolRGeo};
@@ -118,6 +132,12 @@ class MainWindow {
     // Files a run writes besides the one chosen with "i3d-File" (the batch tool's further
     // -o options); the window itself never sets them.
     std::vector<std::string> furtherOutputFiles;
+    // Where the splines go when they are on (the batch tool's --splines); empty: beside the
+    // mesh file, named after it.
+    std::string splinesFileName;
+    // The notes of the last run that went through (connectors that could not be built); the
+    // report lists them too, the batch tool also says them on stderr.
+    std::vector<std::string> runNotes;
 
     // Convenience lookups for the view and for tests.
     Edit *angleBox(int branch);  // 2..6
@@ -152,6 +172,8 @@ class MainWindow {
     void bbnLoadFahrbahnTexClick(Button &sender);
     void bbnCopyMemoClick();
     void bbnInfoClick();
+    void cboSplinesClick(CheckBox &sender);
+    void cboSplinesKIClick(CheckBox &sender);
 
     // The focus left the segment group: its exit reaction.
     void gborRTexExit() { sedRandNrChange(); }
@@ -172,6 +194,10 @@ class MainWindow {
     void showSegmentCount();
     // Steps 2 to 7 of "Load Parameter" for the chosen file.
     void loadParameters(const std::string &path);
+    // The splines group's keys of a parameter file: written with a save, read at the end of
+    // a load (a file without them gives the start-up values).
+    void saveSplineParameters(IniFile &ini);
+    void loadSplineParameters(const IniFile &ini);
     // minWinkel and the window's place into the settings file; throws kw::Error.
     void saveSettings();
 };

@@ -184,6 +184,7 @@ void MainWindow::bbnGoClick() {
     // nothing to run.
     if (!bbnGo.usable()) return;
     mmoStatus.lines.clear();
+    runNotes.clear();
     RunLog log;
     const auto takeOver = [&] {
         mmoStatus.lines = log.lines;
@@ -198,6 +199,7 @@ void MainWindow::bbnGoClick() {
         throw;
     }
     takeOver();
+    runNotes = log.notes;
     if (end == RunEnd::AngleSumTooLarge) platform_.warningBox(kMsgAngleSum);
 }
 

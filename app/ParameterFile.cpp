@@ -186,6 +186,7 @@ void MainWindow::bbnSaveParaClick() {
             ini.writeString(k.section, numbered(k.key, n),
                             readableGeneral(segmente[static_cast<std::size_t>(n)].*k.value, sep));
     ini.writeString(kPreferences, kMinWinkelKey, readableGeneral(minWinkel, sep));
+    saveSplineParameters(ini);
     ini.save();
 
     // Only a save that reached its end may claim so; a failed one has shown its error and
@@ -252,6 +253,7 @@ void MainWindow::loadParameters(const std::string &path) {
                 readWithFallback(ini, k.section, k.olderSection, numbered(k.key, slot), k.fallback), sep);
 
     setMinWinkel(StrToFloatLocal(ini.readString(kPreferences, kMinWinkelKey, kMinWinkelFallback), sep));
+    loadSplineParameters(ini);
 }
 
 } // namespace kw

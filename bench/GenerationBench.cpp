@@ -80,6 +80,16 @@ void BM_GenerationRunSixBranchesVerge12(benchmark::State &state) {
     runGeneration(state, largeCrossing());
 }
 
+// The same run with the connectors' splines on: the figure to hold against the run without
+// them (their share should stay below a tenth).
+void BM_GenerationRunSixBranchesVerge12WithSplines(benchmark::State &state) {
+    kw::CrossingInputs in = largeCrossing();
+    in.SplinesErzeugen = true;
+    in.splinesFileName = outputPath("large_splines");
+    runGeneration(state, in);
+    ::unlink(in.splinesFileName.c_str());
+}
+
 // The floor for (b): open, one write() of the same number of bytes, close.
 void BM_SingleWriteOfTheSameBytes(benchmark::State &state) {
     const kw::CrossingInputs in = largeCrossing();
@@ -114,6 +124,9 @@ double fastest(const std::vector<double> &v) {
 
 BENCHMARK(BM_GenerationRunDefault)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_GenerationRunSixBranchesVerge12)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(BM_GenerationRunSixBranchesVerge12WithSplines)
     ->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", fastest);
 BENCHMARK(BM_SingleWriteOfTheSameBytes)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);

@@ -14,4 +14,9 @@ inline std::string msgNoParameterFile(const std::string &name) {
     return "Die Parameterdatei " + name + " gibt es nicht.";
 }
 
+// A note of a run that went through (a connector that could not be built).
+inline std::string msgHint(const std::string &note) {
+    return "Hinweis: " + note;
+}
+
 } // namespace kw

@@ -20,13 +20,19 @@ const std::string kOutputMeaning = "Ausgabedatei (Vorgabe: " + CrossingInputs{}.
 const std::string kMinWinkelMeaning =
     "Winkel für Unterteilung in Grad (Vorgabe: " + CrossingInputs{}.minWinkel + ")";
 
-const std::array<CliOption, 5> kOptions = {{
+const std::array<CliOption, 7> kOptions = {{
     {"-o", "", "PFAD", kOutputMeaning, CliAction::Run,
      [](CliOptions &o, std::string_view v) { o.outputs.emplace_back(v); }},
     {"", "--min-winkel", "TEXT", kMinWinkelMeaning, CliAction::Run,
      [](CliOptions &o, std::string_view v) { o.minWinkel = v; }},
     {"", "--no-transform-groups", "", "keine TransformGroups an den Abzweigenden", CliAction::Run,
      [](CliOptions &o, std::string_view) { o.transformGroups = false; }},
+    {"", "--splines", "PFAD",
+     "Splines aller Wege durch die Kreuzung in diese i3D-Datei (sonst wie in der Parameterdatei: "
+     "eingeschaltet neben der ersten Ausgabedatei, NAME_splines.i3d)",
+     CliAction::Run, [](CliOptions &o, std::string_view v) { o.splinesFile = v; }},
+    {"", "--left-hand-traffic", "", "Splines für Linksverkehr", CliAction::Run,
+     [](CliOptions &o, std::string_view) { o.leftHandTraffic = true; }},
     {"-h", "--help", "", "diese Hilfe zeigen und beenden", CliAction::Help, nullptr},
     {"", "--version", "", "die Versionsnummer zeigen und beenden", CliAction::Version, nullptr},
 }};

@@ -18,6 +18,8 @@ struct CliOptions {
     std::vector<std::string> outputs; // one file per -o; none: the start-up file name
     std::string minWinkel = CrossingInputs{}.minWinkel;
     bool transformGroups = true;
+    std::string splinesFile; // --splines: the splines on, into this file
+    bool leftHandTraffic = false;
 };
 
 enum class CliAction { Run, Help, Version, UsageError };

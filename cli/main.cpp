@@ -67,6 +67,11 @@ int run(int argc, char **argv) {
 
     form.edtMinPhi.text = opt.minWinkel;
     if (!opt.transformGroups) form.cboTG.setChecked(false);
+    if (!opt.splinesFile.empty()) {
+        form.cboSplines.setChecked(true);
+        form.splinesFileName = opt.splinesFile;
+    }
+    if (opt.leftHandTraffic) form.cboLinksverkehr.setChecked(true);
     const std::vector<std::string> outputs =
         opt.outputs.empty() ? std::vector<std::string>{kw::CrossingInputs{}.i3dFileName} : opt.outputs;
     platform.saveAnswer = outputs.front();
@@ -84,6 +89,8 @@ int run(int argc, char **argv) {
         reported = false;
         platform.errors.push_back(std::string(e.what()) + ".");
     }
+    for (const std::string &note : form.runNotes)
+        std::cerr << kw::msgHint(note) << '\n';
     for (const std::string &w : platform.warnings)
         std::cerr << w << '\n';
     printErrors(platform);

@@ -41,6 +41,9 @@ struct RunLog {
     std::vector<std::string> lines;
     bool minWinkelRead = false;
     double minWinkel = 0; // degrees, valid when minWinkelRead
+    // What the user should know although the run went through (a connector that could not be
+    // built): German, one note a line, not part of the report's own lines.
+    std::vector<std::string> notes;
 };
 
 enum class LayoutEnd { Complete, AngleSumTooLarge };
@@ -55,12 +58,21 @@ inline constexpr int MaxBogen = 10000;
 // A run stops when the entered angles add up to more than this (degrees).
 inline constexpr double kMaxAngleSum = 350;
 
-// The German messages of the layout, in one place.
+// The German messages of the crossing layer (the layout and the connectors' splines), in one
+// place.
 inline constexpr const char *kMsgAngleSum = "Winkelsumme zu groß";
 inline constexpr const char *kMsgStepNotPositive = "Winkel für Unterteilung muss größer als 0 sein";
 inline constexpr const char *kMsgStepTooSmall = "Winkel für Unterteilung zu klein";
 // kMsgAngleSum with its reason and limit, for where there is room to explain it.
 std::string msgAngleSumExplained();
+// The splines' point spacing below its least (kMinPointSpacing, crossing/Connectors.h).
+std::string msgSplineSpacing();
+inline constexpr const char *kMsgSplineLaneOffset = "Spurabstand darf nicht negativ sein";
+// Why a connector was not built:
+inline constexpr const char *kMsgSplineLaneOffRoad =
+    "die Spur liegt bei diesem Spurabstand nicht auf der Fahrbahn";
+inline constexpr const char *kMsgSplineOffRoad = "der Weg verließe die Fahrbahn";
+inline constexpr const char *kMsgSplineTooLong = "zu viele Punkte für diesen Punktabstand";
 // A corner strictly between these angles (degrees) counts as straight: it has no arc.
 inline constexpr double kStraightCornerBelow = 179;
 inline constexpr double kStraightCornerAbove = 181;

@@ -51,6 +51,16 @@ struct CrossingInputs {
     // More files of the same run (the batch tool's repeated -o); the format of each, as of
     // i3dFileName, follows its extension.
     std::vector<std::string> furtherFileNames;
+    // The connectors' splines, written beside the mesh when SplinesErzeugen (crossing/Connectors.h).
+    bool SplinesErzeugen = false;
+    bool SplinesLinksverkehr = false;
+    bool SplinesKI = false;               // for the AI workers instead of the traffic
+    std::string SplineSpurabstand;        // metres from the centre line; empty: a quarter of Breite
+    std::string SplineHoehe = "0,1";      // metres above the road
+    std::string SplinePunktabstand = "1"; // metres between two points at most
+    std::string SplineTempo = "50";       // km/h, traffic only
+    // Where the splines go; empty: beside the mesh file (splinesPathFor).
+    std::string splinesFileName;
     char decimalSeparator = '.';
     // Who wrote the file, for the i3D file's Export element; the window fills them in.
     std::string exportProgram;

@@ -2,12 +2,15 @@
 
 #include "base/FileWrite.h"
 #include "base/Numbers.h"
+#include "crossing/Connectors.h"
 #include "crossing/MeshBuilder.h"
 #include "formats/FileFormat.h"
 #include "formats/GltfWriter.h"
 #include "formats/ObjWriter.h"
+#include "formats/SplinesWriter.h"
 
 #include <memory>
+#include <optional>
 
 namespace kw {
 
@@ -55,7 +58,40 @@ void writeOutput(Output &o, const I3dScene &scene, const Mesh &mesh) {
     }
 }
 
+double splineNumber(const std::string &text, const CrossingInputs &in) {
+    return StrToFloatLocal(text, in.decimalSeparator);
+}
+
 } // namespace
+
+ConnectorSettings connectorSettings(const CrossingInputs &in, const CrossingParameters &p) {
+    ConnectorSettings s;
+    s.leftHandTraffic = in.SplinesLinksverkehr;
+    s.laneOffset = in.SplineSpurabstand.empty() ? p.Breite / 4 : splineNumber(in.SplineSpurabstand, in);
+    s.heightOffset = splineNumber(in.SplineHoehe, in);
+    s.pointSpacing = splineNumber(in.SplinePunktabstand, in);
+    return s;
+}
+
+SplineDocument splineDocument(const CrossingInputs &in, const Connectors &connectors) {
+    SplineDocument doc;
+    doc.groupName = shapeName(in);
+    doc.kind = in.SplinesKI ? SplineKind::Ai : SplineKind::Traffic;
+    if (!in.SplinesKI) doc.speedLimit = splineNumber(in.SplineTempo, in);
+    doc.program = in.exportProgram;
+    doc.version = in.exportVersion;
+    for (const Connector &c : connectors.built) {
+        SplineCurve curve{std::to_string(c.from) + "-" + std::to_string(c.to), {}};
+        for (const SplinePoint &p : c.points)
+            curve.points.push_back({p.x, p.y, p.z});
+        doc.curves.push_back(std::move(curve));
+    }
+    return doc;
+}
+
+std::string splinesFileName(const CrossingInputs &in) {
+    return in.splinesFileName.empty() ? splinesPathFor(in.i3dFileName) : in.splinesFileName;
+}
 
 I3dScene i3dScene(const CrossingInputs &in) {
     I3dScene scene;
@@ -74,11 +110,23 @@ RunEnd GenerationRun(const CrossingInputs &in, RunLog &log) {
     CrossingLayout lay;
     if (readAndLayout(in, log, p, lay) == LayoutEnd::AngleSumTooLarge) return RunEnd::AngleSumTooLarge;
 
+    // The splines' numbers are read after all of the mesh's, so that the mesh's messages come
+    // in the order they always had.
+    std::optional<ConnectorSettings> splines;
+    if (in.SplinesErzeugen) splines = connectorSettings(in, p);
+
     // Every file is opened before the mesh is built, so that a path that cannot be written
     // is reported ahead of any fault in the generation, as the order of the run has it.
     std::vector<Output> outputs = openOutputs(in);
+    std::unique_ptr<FileReplacement> splinesFile;
+    if (splines) splinesFile = std::make_unique<FileReplacement>(splinesFileName(in));
     const Mesh mesh = buildMesh(p, lay);
     const I3dScene scene = i3dScene(in);
+    Connectors connectors;
+    if (splines) {
+        connectors = buildConnectors(lay, mesh, *splines);
+        splinesFile->write(writeSplinesDocument(splineDocument(in, connectors)));
+    }
     // All files are written before the first replaces its older version: a run that fails
     // in any of them (a full disk) leaves every older file as it was.
     for (Output &o : outputs)
@@ -87,9 +135,16 @@ RunEnd GenerationRun(const CrossingInputs &in, RunLog &log) {
         if (o.mtl) o.mtl->commit();
         o.file->commit();
     }
+    if (splinesFile) splinesFile->commit();
 
     for (std::string &line : endCoordinateReport(mesh.ends))
         log.lines.push_back(std::move(line));
+    if (splines) {
+        for (std::string &line : connectorReport(connectors))
+            log.lines.push_back(std::move(line));
+        for (const RefusedConnector &r : connectors.refused)
+            log.notes.push_back(refusedNote(r));
+    }
     return RunEnd::Completed;
 }
 

@@ -2,6 +2,7 @@
 // the output files and add the end coordinate report.
 #pragma once
 
+#include "crossing/Connectors.h"
 #include "crossing/CrossingLayout.h"
 #include "crossing/CrossingParameters.h"
 #include "formats/I3dWriter.h"
@@ -23,6 +24,13 @@ enum class RunEnd { Completed, AngleSumTooLarge };
 // replaced only by a completed run whose every file was written in full; a run that stops
 // leaves all older files as they were.
 RunEnd GenerationRun(const CrossingInputs &in, RunLog &log);
+
+// The connectors' settings a run with splines reads from its inputs (after all of the
+// mesh's numbers); an empty lane offset is a quarter of the road width.
+ConnectorSettings connectorSettings(const CrossingInputs &in, const CrossingParameters &p);
+
+// The path the splines of a run go to.
+std::string splinesFileName(const CrossingInputs &in);
 
 // What the i3D file says besides the mesh: names, textures, switches, who wrote it.
 I3dScene i3dScene(const CrossingInputs &in);

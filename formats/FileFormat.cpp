@@ -24,12 +24,21 @@ FileFormat fileFormatOf(std::string_view path) {
     return FileFormat::I3d;
 }
 
-std::string mtlPathFor(const std::string &objPath) {
-    const std::size_t dot = objPath.rfind('.');
-    const std::size_t slash = objPath.find_last_of("/\\");
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return objPath + ".mtl";
-    return objPath.substr(0, dot) + ".mtl";
+namespace {
+
+// The path without the extension of its last component.
+std::string withoutExtension(const std::string &path) {
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
+    return path.substr(0, dot);
 }
+
+} // namespace
+
+std::string mtlPathFor(const std::string &objPath) { return withoutExtension(objPath) + ".mtl"; }
+
+std::string splinesPathFor(const std::string &meshPath) { return withoutExtension(meshPath) + "_splines.i3d"; }
 
 std::string_view bareName(std::string_view path) {
     const std::size_t slash = path.find_last_of("/\\");

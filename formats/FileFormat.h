@@ -14,6 +14,10 @@ FileFormat fileFormatOf(std::string_view path);
 // The material library beside an OBJ file: the same path with ".mtl" for its extension.
 std::string mtlPathFor(const std::string &objPath);
 
+// The splines file that goes with a mesh file: its name without the extension, then
+// "_splines.i3d" ("kreuzung.glb" -> "kreuzung_splines.i3d").
+std::string splinesPathFor(const std::string &meshPath);
+
 // The name of a path's last component (after the last '/' or '\').
 std::string_view bareName(std::string_view path);
 

@@ -37,9 +37,12 @@ constexpr int kFormWidth = 683;
 constexpr int kPreviewWidth = 480;
 constexpr int kPreviewMinWidth = 160;
 constexpr int kWindowWidth = kFormWidth + kPreviewWidth;
-constexpr int kInputsBottom = 500; // the lowest input, the bottom row of buttons, ends here
-constexpr int kMemoHeight = 65;    // at the window's first and smallest height
-constexpr int kPreviewMargin = 8;  // around the preview, above the memo
+constexpr int kSplinesTop = 466; // the splines group spans the three columns below them
+constexpr int kSplinesHeight = 84;
+constexpr int kBottomRowTop = kSplinesTop + kSplinesHeight + 4;
+constexpr int kInputsBottom = kBottomRowTop + 30; // the lowest input, the bottom row of buttons, ends here
+constexpr int kMemoHeight = 65;                   // at the window's first and smallest height
+constexpr int kPreviewMargin = 8;                 // around the preview, above the memo
 constexpr int kMemoTop = kInputsBottom + kPreviewMargin;
 constexpr int kDefaultHeight = kMemoTop + kMemoHeight;
 // How long the window waits for its first picture before it shows without one.
@@ -243,14 +246,15 @@ void MainView::build() {
     buildVerges();
     buildRoad();
     buildBranches();
+    buildSplines();
+    const int y = kBottomRowTop;
     const std::vector<FormRow> bottomRows = {
-        push(form_.bbnLoadPara, icons::loadDocument, [this] { form_.bbnLoadParaClick(); }, {8, 470, 118, 30}),
-        caption(form_.lblParameter1, 134, 468, 200, 16),
-        caption(form_.lblParameter, 134, 484, 200, 16),
-        push(form_.bbnSavePara, icons::saveDocument, [this] { form_.bbnSaveParaClick(); },
-             {340, 470, 118, 30}),
-        push(form_.bbnCopyMemo, icons::document, [this] { form_.bbnCopyMemoClick(); }, {466, 470, 100, 30}),
-        push(form_.bbnInfo, icons::info, [this] { form_.bbnInfoClick(); }, {574, 470, 100, 30}),
+        push(form_.bbnLoadPara, icons::loadDocument, [this] { form_.bbnLoadParaClick(); }, {8, y, 118, 30}),
+        caption(form_.lblParameter1, 134, y - 2, 200, 16),
+        caption(form_.lblParameter, 134, y + 14, 200, 16),
+        push(form_.bbnSavePara, icons::saveDocument, [this] { form_.bbnSaveParaClick(); }, {340, y, 118, 30}),
+        push(form_.bbnCopyMemo, icons::document, [this] { form_.bbnCopyMemoClick(); }, {466, y, 100, 30}),
+        push(form_.bbnInfo, icons::info, [this] { form_.bbnInfoClick(); }, {574, y, 100, 30}),
     };
     place(this, bottomRows);
     buildPreviewAndMemo();
@@ -377,6 +381,36 @@ void MainView::buildBranches() {
     place(p5, {check(form_.cboA6enable, 8, 30, 185)});
     QWidget *p6 = container(form_.pnlAbzweig6, p5, {0, 56, 203, 28}, false);
     branchRow(p6, 6, 0);
+}
+
+// The splines of the ways through the crossing: the switch, and beside it a panel with
+// everything that counts only while it is on.
+void MainView::buildSplines() {
+    QWidget *group = container(form_.gboSplines, this, {8, kSplinesTop, 667, kSplinesHeight}, true);
+    place(group, {check(form_.cboSplines, 10, 24, 150)});
+    QWidget *values = container(form_.pnlSplines, group, {170, 20, 490, 60}, false);
+    const std::vector<FormRow> rows = {
+        check(form_.cboLinksverkehr, 0, 4, 110),
+        check(form_.cboSplinesKI, 120, 4, 210),
+        text("Tempo", 336, 3),
+        box(form_.edtTempo, 380, 3, 50),
+        text("km/h", 434, 3),
+        text("Spurabstand", 0, 32),
+        box(form_.edtSpurabstand, 86, 32, 64),
+        text("m", 154, 32),
+        text("Höhe", 176, 32),
+        box(form_.edtSplineHoehe, 214, 32, 50),
+        text("m", 268, 32),
+        text("Punktabstand", 290, 32),
+        box(form_.edtPunktabstand, 380, 32, 50),
+        text("m", 434, 32),
+    };
+    place(values, rows);
+    auto *laneOffset = static_cast<QLineEdit *>(widgetFor(form_.edtSpurabstand));
+    laneOffset->setPlaceholderText(QStringLiteral("Breite/4"));
+    laneOffset->setToolTip(
+        QStringLiteral("Abstand der Fahrspur von der Mitte der Fahrbahn; leer: ein Viertel der "
+                       "Fahrbahnbreite"));
 }
 
 // One row of a branch: angle box (or, for branch 1, the closing angle label) with "°",

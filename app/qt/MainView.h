@@ -98,6 +98,7 @@ class MainView : public QWidget {
     void buildSpinBox(QWidget *group, const QRect &geometry);
     void buildRoad();
     void buildBranches();
+    void buildSplines();
     void branchRow(QWidget *parent, int branch, int y);
     void buildPreviewAndMemo();
     void place(QWidget *parent, const std::vector<FormRow> &rows);

@@ -30,8 +30,9 @@ namespace {
 TEST_F(QtView, StartUpHidesTheOptionalControlsAndShowsTheClosingAngle) {
     EXPECT_TRUE(platform_.errors.empty()) << platform_.errors.front();
     EXPECT_EQ(view_->windowTitle(), QStringLiteral("Knotenwerk by das Knotenwerk-Team"));
-    // The form's 683 pixels of inputs, and the preview beside them.
-    EXPECT_EQ(view_->size(), QSize(683 + 480, 573));
+    // The form's 683 pixels of inputs, and the preview beside them; the splines group below
+    // the three columns adds its 84 pixels to the height.
+    EXPECT_EQ(view_->size(), QSize(683 + 480, 573 + 84));
 
     // Hidden on screen: the verge groups, the subdivision controls, branches 4 to 6.
     for (const kw::Control *c : std::initializer_list<const kw::Control *>{
@@ -45,9 +46,15 @@ TEST_F(QtView, StartUpHidesTheOptionalControlsAndShowsTheClosingAngle) {
     for (const kw::Control *c : std::initializer_list<const kw::Control *>{
              &form().edtFileName, &form().cboRenable, &form().gboFahrbahnGeo, &form().edtBreite,
              &form().cboSubDiv, &form().gboFahrbahnTextur, &form().edtTextur1FileName, &form().cboTG,
-             &form().lblAWinkel1, &form().edtAWinkel3, &form().cboA4enable, &form().mmoStatus}) {
+             &form().lblAWinkel1, &form().edtAWinkel3, &form().cboA4enable, &form().mmoStatus,
+             &form().cboSplines, &form().edtSpurabstand}) {
         EXPECT_TRUE(widget(*c)->isVisible()) << c->name();
     }
+    // The splines are off: their values are greyed until the switch is on.
+    EXPECT_FALSE(widget(form().edtSpurabstand)->isEnabled());
+    click(widget(form().cboSplines));
+    EXPECT_TRUE(widget(form().edtSpurabstand)->isEnabled());
+    EXPECT_TRUE(form().cboSplines.checked());
     EXPECT_EQ(widget<QLabel>(form().lblAWinkel1)->text(), QStringLiteral("120"));
     EXPECT_FALSE(widget<QCheckBox>(form().cboA4enable)->isChecked());
     EXPECT_FALSE(widget<QCheckBox>(form().cboSubDiv)->isChecked());

@@ -1,0 +1,104 @@
+#include "formats/SplinesWriter.h"
+
+#include "base/Digits.h"
+#include "base/Numbers.h"
+#include "base/Text.h"
+
+namespace kw {
+
+namespace {
+
+class Lines {
+  public:
+    void operator()(int indent, const std::string &text) {
+        out_.append(static_cast<std::size_t>(indent), ' ');
+        out_ += text;
+        out_ += "\r\n";
+    }
+    // `<cv c="x y z"/>`, six blanks in: most of the file, so without a string per number.
+    void point(const std::array<double, 3> &p) {
+        char buf[16 + 3 * kFixedMaxChars];
+        char *o = put(buf, "      <cv c=\"");
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (i) *o++ = ' ';
+            o = FormatFixedTo(o, p[i], 4);
+        }
+        o = put(o, "\"/>\r\n");
+        out_.append(buf, static_cast<std::size_t>(o - buf));
+    }
+    void reserve(std::size_t bytes) { out_.reserve(bytes); }
+    std::string take() { return std::move(out_); }
+
+  private:
+    std::string out_;
+};
+
+std::string attribute(const std::string &name, const char *type, const std::string &value) {
+    return "<Attribute name=\"" + name + "\" type=\"" + type + "\" value=\"" + value + "\"/>";
+}
+
+std::string number(double x) {
+    return FormatFixed(x, 4);
+}
+
+} // namespace
+
+std::string writeSplinesDocument(const SplineDocument &doc) {
+    Lines line;
+    std::size_t points = 0;
+    for (const SplineCurve &c : doc.curves)
+        points += c.points.size();
+    line.reserve(1024 + 200 * doc.curves.size() + 48 * points);
+    const std::string group = xmlAttributeLatin1(doc.groupName);
+    line(0, "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>");
+    line(0, "<i3D name=\"" + group +
+                "\" version=\"1.6\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                "xsi:noNamespaceSchemaLocation=\"http://i3d.giants.ch/schema/i3d-1.6.xsd\">");
+    line(2, "<Asset>");
+    line(4, "<Export program=\"" + xmlAttributeLatin1(doc.program) + "\" version=\"" +
+                xmlAttributeLatin1(doc.version) + "\"/>");
+    line(2, "</Asset>");
+    line(2, "<Shapes>");
+    for (std::size_t i = 0; i < doc.curves.size(); ++i) {
+        const SplineCurve &c = doc.curves[i];
+        line(4, "<NurbsCurve name=\"" + xmlAttributeLatin1(c.name) + "\" shapeId=\"" + std::to_string(i + 1) +
+                    "\" degree=\"3\" form=\"open\">");
+        for (const auto &p : c.points)
+            line.point(p);
+        line(4, "</NurbsCurve>");
+    }
+    line(2, "</Shapes>");
+    line(2, "<Scene>");
+    // The group is node 1, the curve i node i + 1.
+    line(4, "<TransformGroup name=\"" + group + "\" nodeId=\"1\">");
+    for (std::size_t i = 0; i < doc.curves.size(); ++i)
+        line(6, "<Shape name=\"" + xmlAttributeLatin1(doc.curves[i].name) + "\" shapeId=\"" +
+                    std::to_string(i + 1) + "\" nodeId=\"" + std::to_string(i + 2) + "\"/>");
+    line(4, "</TransformGroup>");
+    line(2, "</Scene>");
+    // Traffic splines carry their values each; without a spline there is nothing to carry.
+    if (doc.kind == SplineKind::Traffic && doc.curves.empty()) {
+        line(0, "</i3D>");
+        return line.take();
+    }
+    line(2, "<UserAttributes>");
+    if (doc.kind == SplineKind::Ai) {
+        line(4, "<UserAttribute nodeId=\"1\">");
+        line(6, attribute("onCreate", "scriptCallback", "AISystem.onCreateAIRoadSpline"));
+        line(6, attribute("maxWidth", "float", number(doc.maxWidth)));
+        line(6, attribute("maxTurningRadius", "float", number(doc.maxTurningRadius)));
+        line(4, "</UserAttribute>");
+    } else {
+        for (std::size_t i = 0; i < doc.curves.size(); ++i) {
+            line(4, "<UserAttribute nodeId=\"" + std::to_string(i + 2) + "\">");
+            line(6, attribute("speedLimit", "float", number(doc.speedLimit)));
+            line(6, attribute("maxSpeedScale", "float", number(doc.maxSpeedScale)));
+            line(4, "</UserAttribute>");
+        }
+    }
+    line(2, "</UserAttributes>");
+    line(0, "</i3D>");
+    return line.take();
+}
+
+} // namespace kw

@@ -1,0 +1,85 @@
+// The splines document: the elements and user attributes a map's traffic and AI workers read.
+#include "formats/SplinesWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+kw::SplineDocument twoCurves(kw::SplineKind kind) {
+    kw::SplineDocument doc;
+    doc.groupName = "kreuzung";
+    doc.kind = kind;
+    doc.program = "Knotenwerk";
+    doc.version = "1.0";
+    doc.curves = {{"1-2", {{0, 0.1, -6.5}, {-0.5, 0.1, -5}, {-2, 0.1, -3}, {-6.5, 0.1, -1.75}}},
+                  {"2-1", {{-6.5, 0.1, 1.75}, {-5, 0.1, 0.5}, {-3, 0.1, -2}, {1.75, 0.1, -6.5}}}};
+    return doc;
+}
+
+std::size_t count(const std::string &text, const std::string &what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(SplinesWriter, TrafficSplinesCarryTheirSpeedEach) {
+    kw::SplineDocument doc = twoCurves(kw::SplineKind::Traffic);
+    doc.speedLimit = 30;
+    const std::string text = kw::writeSplinesDocument(doc);
+    EXPECT_NE(text.find("    <NurbsCurve name=\"1-2\" shapeId=\"1\" degree=\"3\" form=\"open\">\r\n"
+                        "      <cv c=\"0.0000 0.1000 -6.5000\"/>\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("    <TransformGroup name=\"kreuzung\" nodeId=\"1\">\r\n"
+                        "      <Shape name=\"1-2\" shapeId=\"1\" nodeId=\"2\"/>\r\n"
+                        "      <Shape name=\"2-1\" shapeId=\"2\" nodeId=\"3\"/>\r\n"),
+              std::string::npos)
+        << text;
+    for (const char *node : {"2", "3"})
+        EXPECT_NE(text.find(std::string("<UserAttribute nodeId=\"") + node +
+                            "\">\r\n"
+                            "      <Attribute name=\"speedLimit\" type=\"float\" value=\"30.0000\"/>\r\n"
+                            "      <Attribute name=\"maxSpeedScale\" type=\"float\" value=\"0.5000\"/>\r\n"),
+                  std::string::npos)
+            << node;
+    EXPECT_EQ(count(text, "<UserAttribute "), 2u);
+    EXPECT_EQ(text.find("onCreate"), std::string::npos);
+    EXPECT_EQ(count(text, "\n"), count(text, "\r\n"));
+}
+
+TEST(SplinesWriter, AiSplinesAreOneGroupWithTheNetworksValues) {
+    const std::string text = kw::writeSplinesDocument(twoCurves(kw::SplineKind::Ai));
+    EXPECT_NE(text.find("<UserAttribute nodeId=\"1\">\r\n"
+                        "      <Attribute name=\"onCreate\" type=\"scriptCallback\" "
+                        "value=\"AISystem.onCreateAIRoadSpline\"/>\r\n"
+                        "      <Attribute name=\"maxWidth\" type=\"float\" value=\"6.0000\"/>\r\n"
+                        "      <Attribute name=\"maxTurningRadius\" type=\"float\" value=\"20.0000\"/>\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(count(text, "<UserAttribute "), 1u);
+    EXPECT_EQ(text.find("speedLimit"), std::string::npos);
+}
+
+// Names come from the user's file name: written as ISO-8859-1 attribute text, never as markup.
+TEST(SplinesWriter, NamesAreAttributeText) {
+    kw::SplineDocument doc = twoCurves(kw::SplineKind::Traffic);
+    doc.groupName = "Kreuzung \"Süd\" <1> & 2";
+    const std::string text = kw::writeSplinesDocument(doc);
+    EXPECT_NE(text.find("<i3D name=\"Kreuzung &quot;S\xFC"
+                        "d&quot; &lt;1&gt; &amp; 2\" version=\"1.6\""),
+              std::string::npos)
+        << text;
+}
+
+TEST(SplinesWriter, NoTrafficSplineNoAttributes) {
+    kw::SplineDocument doc = twoCurves(kw::SplineKind::Traffic);
+    doc.curves.clear();
+    const std::string text = kw::writeSplinesDocument(doc);
+    EXPECT_EQ(text.find("UserAttributes"), std::string::npos);
+    EXPECT_NE(text.find("  <Shapes>\r\n  </Shapes>\r\n"), std::string::npos) << text;
+}
+
+} // namespace
