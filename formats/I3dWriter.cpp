@@ -182,14 +182,7 @@ using Line = std::function<void(int, std::string_view)>;
 
 // The head of the document: XML declaration, the exporter, texture files and materials.
 void headLines(const Line &line, const I3dScene &scene) {
-    line(0, "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>");
-    line(0,
-         "<i3D name=\"Pflasterwerk\" version=\"1.6\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-         "xsi:noNamespaceSchemaLocation=\"http://i3d.giants.ch/schema/i3d-1.6.xsd\">");
-    line(2, "<Asset>");
-    line(4, "<Export program=\"" + xmlAttributeLatin1(scene.program) + "\" version=\"" +
-                xmlAttributeLatin1(scene.version) + "\"/>");
-    line(2, "</Asset>");
+    i3dOpeningLines(line, "Pflasterwerk", scene.program, scene.version);
     line(0, "");
     line(2, "<Files>");
     line(4, "<File fileId=\"1\" filename=\"" + xmlAttributeLatin1(scene.roadTexture) +
@@ -245,6 +238,18 @@ void sceneLines(const Line &line, const I3dScene &scene, const std::string &shap
 }
 
 } // namespace
+
+void i3dOpeningLines(const std::function<void(int, std::string_view)> &line, const std::string &escapedName,
+                     const std::string &program, const std::string &version) {
+    line(0, "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>");
+    line(0, "<i3D name=\"" + escapedName +
+                "\" version=\"1.6\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                "xsi:noNamespaceSchemaLocation=\"http://i3d.giants.ch/schema/i3d-1.6.xsd\">");
+    line(2, "<Asset>");
+    line(4, "<Export program=\"" + xmlAttributeLatin1(program) + "\" version=\"" +
+                xmlAttributeLatin1(version) + "\"/>");
+    line(2, "</Asset>");
+}
 
 void writeI3dDocument(const I3dScene &scene, const Mesh &mesh, const I3dSink &sink) {
     DocumentOut doc(sink);

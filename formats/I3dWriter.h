@@ -29,6 +29,12 @@ std::string writeI3dDocument(const I3dScene &scene, const Mesh &mesh);
 using I3dSink = std::function<void(std::string_view)>;
 void writeI3dDocument(const I3dScene &scene, const Mesh &mesh, const I3dSink &sink);
 
+// The lines every i3D file of the program opens with: the XML declaration, the i3D element
+// named `escapedName` (attribute text as it stands in the file) and the Asset element with
+// the exporter. `line` takes an indent and a line's text.
+void i3dOpeningLines(const std::function<void(int, std::string_view)> &line, const std::string &escapedName,
+                     const std::string &program, const std::string &version);
+
 // The vertex line, without indent and line end.
 std::string vertexLine(const MeshVertex &v);
 

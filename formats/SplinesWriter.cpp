@@ -3,6 +3,7 @@
 #include "base/Digits.h"
 #include "base/Numbers.h"
 #include "base/Text.h"
+#include "formats/I3dWriter.h"
 
 namespace kw {
 
@@ -50,14 +51,8 @@ std::string writeSplinesDocument(const SplineDocument &doc) {
         points += c.points.size();
     line.reserve(1024 + 200 * doc.curves.size() + 48 * points);
     const std::string group = xmlAttributeLatin1(doc.groupName);
-    line(0, "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>");
-    line(0, "<i3D name=\"" + group +
-                "\" version=\"1.6\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                "xsi:noNamespaceSchemaLocation=\"http://i3d.giants.ch/schema/i3d-1.6.xsd\">");
-    line(2, "<Asset>");
-    line(4, "<Export program=\"" + xmlAttributeLatin1(doc.program) + "\" version=\"" +
-                xmlAttributeLatin1(doc.version) + "\"/>");
-    line(2, "</Asset>");
+    i3dOpeningLines([&line](int indent, std::string_view text) { line(indent, std::string(text)); }, group,
+                    doc.program, doc.version);
     line(2, "<Shapes>");
     for (std::size_t i = 0; i < doc.curves.size(); ++i) {
         const SplineCurve &c = doc.curves[i];
