@@ -122,8 +122,8 @@ std::string cliUsage() {
     return text;
 }
 
-std::string cliVersionLine() {
-    return std::string("knotenwerk-cli ") + kProjectVersion;
+std::string cliVersionText() {
+    return std::string("knotenwerk-cli ") + kProjectVersion + "\n" + kLicenceNotice;
 }
 
 } // namespace kw

@@ -52,7 +52,7 @@ CliCommandLine parseCliArguments(std::span<const std::string_view> args);
 // The help text: the synopsis, then every option of the table with its meaning.
 std::string cliUsage();
 
-// "knotenwerk-cli <project version>"
-std::string cliVersionLine();
+// What --version prints: "knotenwerk-cli <project version>", then the copyright and licence notice.
+std::string cliVersionText();
 
 } // namespace kw

@@ -35,7 +35,7 @@ int run(int argc, char **argv) {
         std::cout << kw::cliUsage();
         return 0;
     case kw::CliAction::Version:
-        std::cout << kw::cliVersionLine() << '\n';
+        std::cout << kw::cliVersionText();
         return 0;
     case kw::CliAction::UsageError:
         std::cerr << kw::msgBadArgument(commandLine.badArgument) << "\n\n" << kw::cliUsage();

@@ -43,6 +43,9 @@ trap cleanup EXIT
 
 step "Menüeintrag, AppStream und lintian"
 dpkg-deb -x "$build/$deb" "$work/tree"
+[ -s "$work/tree/usr/share/doc/knotenwerk/THIRD-PARTY-NOTICES.txt" ] || { echo "THIRD-PARTY-NOTICES.txt fehlt" >&2; exit 1; }
+grep -q '^License: GPL-3.0-or-later$' "$work/tree/usr/share/doc/knotenwerk/copyright" ||
+    { echo "copyright nennt nicht GPL-3.0-or-later" >&2; exit 1; }
 desktop-file-validate "$work"/tree/usr/share/applications/*.desktop
 appstreamcli validate --no-net "$work"/tree/usr/share/metainfo/*.metainfo.xml
 appstreamcli validate-tree --no-net "$work/tree"
@@ -56,12 +59,16 @@ installed=yes
 [ "$(command -v knotenwerk)" = /usr/bin/knotenwerk ]
 
 step "Aus dem PATH aufrufen"
-got=$(cd "$work" && knotenwerk-cli --version)
-[ "$got" = "knotenwerk-cli $version" ] || { echo "knotenwerk-cli --version: '$got'" >&2; exit 1; }
-echo "$got"
-got=$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY knotenwerk --version)
-[ "$got" = "knotenwerk $version" ] || { echo "knotenwerk --version: '$got'" >&2; exit 1; }
-echo "$got"
+# The name and version on the first line, the licence below it.
+version_says() {
+    if [ "$(head -n 1 <<<"$2")" != "$1 $version" ] || ! grep -q '^Lizenz GPLv3+: GNU GPL Version 3' <<<"$2"; then
+        echo "$1 --version: '$2'" >&2
+        exit 1
+    fi
+    echo "$2"
+}
+version_says knotenwerk-cli "$(cd "$work" && knotenwerk-cli --version)"
+version_says knotenwerk "$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY knotenwerk --version)"
 # The default run and one example, installed against built: same report, same file bytes.
 mkdir "$work/installed" "$work/built"
 example=x-kreuzung.ini

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything below the Qt window for 64-bit Windows with MinGW-w64 and runs its tests
-# under Wine. Installs what it needs from Debian (run as root, or with sudo available).
-#   bash scripts/windows.sh            -> build-windows/, knotenwerk-cli.exe among the results
+# under Wine, then packs the download and tries it (scripts/windows-zip.sh). Installs what it needs
+# from Debian (run as root, or with sudo available).
+#   bash scripts/windows.sh            -> build-windows/, knotenwerk-cli.exe among the results,
+#                                         knotenwerk-<version>-windows-x64.zip
 # Environment: KW_WINDOWS_BUILD (build folder, default build-windows), KW_SKIP_INSTALL=1 to
 # leave the packages alone, CTEST_ARGS for ctest (default -j2), KW_DIFFERENTIAL_COUNT (300)
 # parameter files for the comparison with the Linux tool.
@@ -14,7 +16,7 @@ case "$BUILD" in /*) ;; *) BUILD=$ROOT/$BUILD ;; esac
 if [ "${KW_SKIP_INSTALL:-0}" != 1 ]; then
   . scripts/apt.sh
   apt_install cmake g++ libgtest-dev g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
-    mingw-w64-x86-64-dev googletest wine wine64
+    mingw-w64-x86-64-dev googletest wine wine64 zip unzip
 fi
 
 TOOLCHAIN=$ROOT/cmake/mingw-w64.cmake
@@ -67,3 +69,5 @@ cmake -S . -B "$BUILD/linux" -DCMAKE_BUILD_TYPE=Release -DKW_BUILD_QT=OFF -DKW_B
   "${LAUNCHER[@]}" >/dev/null
 cmake --build "$BUILD/linux" -j2 --target knotenwerk-cli make_parameter_files
 bash scripts/windows-differential.sh "$BUILD/linux" "$BUILD" "${KW_DIFFERENTIAL_COUNT:-300}"
+# The download, packed only from a build that passed all of the above, and tried once unpacked.
+bash scripts/windows-zip.sh "$BUILD" "$BUILD/linux"

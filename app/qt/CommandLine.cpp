@@ -8,6 +8,7 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -42,6 +43,15 @@ class GermanParserTexts : public QTranslator {
     bool isEmpty() const override { return false; }
 };
 
+// Qt's own answer to --version is the name and version alone; the licence notice follows them,
+// as in the batch tool.
+[[noreturn]] void showVersion() {
+    std::printf("%s %s\n%s", qPrintable(QCoreApplication::applicationName()), kProjectVersion,
+                kLicenceNotice);
+    std::fflush(stdout);
+    std::exit(EXIT_SUCCESS);
+}
+
 void describe(QCommandLineParser &parser) {
     parser.setApplicationDescription(
         QStringLiteral("Erzeugt das Bodennetz einer Straßenkreuzung als i3D-Datei für eine Spielkarte."));
@@ -71,7 +81,7 @@ void answerHelpOrVersionWithoutScreen(int &argc, char **argv) {
     describe(parser);
     // Qt's window options are unknown to a QCoreApplication: only help and version count here.
     parser.parse(app.arguments());
-    if (parser.isSet(QStringLiteral("version"))) parser.showVersion();
+    if (parser.isSet(QStringLiteral("version"))) showVersion();
     parser.showHelp(0);
 }
 
@@ -91,7 +101,9 @@ std::optional<int> checkCommandLine(QCoreApplication &app) {
         return 2;
     }
     // What is left to answer here (--help-all, or help and version in a form the early check does
-    // not spell out) Qt answers itself and ends the program.
+    // not spell out, such as "-hv") Qt answers itself and ends the program; the version is
+    // answered here, so that it always carries the licence notice.
+    if (parser.isSet(QStringLiteral("version"))) showVersion();
     parser.process(app);
     app.removeTranslator(&german);
     return std::nullopt;

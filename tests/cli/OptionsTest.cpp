@@ -1,9 +1,11 @@
 // The command line of knotenwerk-cli: --help names every option the parser accepts, --version
-// names the project version, and a wrong call still ends with the usage on stderr and status 2.
+// names the project version and the licence, and a wrong call still ends with the usage on stderr and
+// status 2.
 #include "cli/Options.h"
 
 #include "tests/support/Files.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/VersionNotice.h"
 #include "version/ProjectVersion.h"
 
 #include <gtest/gtest.h>
@@ -94,12 +96,12 @@ TEST(CliOptions, EveryOptionTheParserAcceptsIsInTheHelp) {
     EXPECT_EQ(accepted, inHelp);
 }
 
-TEST(CliOptions, VersionNamesTheProjectVersion) {
+TEST(CliOptions, VersionNamesTheProjectVersionAndTheLicence) {
     for (const char *arg : {"--version", "datei.ini --version"}) {
         SCOPED_TRACE(arg);
         const Outcome v = runCli(arg);
         EXPECT_EQ(v.status, 0);
-        EXPECT_EQ(v.out, std::string("knotenwerk-cli ") + KW_PROJECT_VERSION + "\n");
+        expectVersionWithLicence(v.out, std::string("knotenwerk-cli ") + KW_PROJECT_VERSION);
         EXPECT_EQ(v.err, "");
     }
     EXPECT_EQ(std::string(kw::kProjectVersion), KW_PROJECT_VERSION);

@@ -19,6 +19,7 @@ set(expected
   share/man/man1/knotenwerk-cli.1.gz
   share/doc/knotenwerk/copyright
   share/doc/knotenwerk/changelog.gz
+  share/doc/knotenwerk/THIRD-PARTY-NOTICES.txt
   share/doc/knotenwerk/examples/README.md
   share/doc/knotenwerk/examples/fuenf-arme.ini
   share/doc/knotenwerk/examples/sechs-arme.ini
@@ -50,9 +51,11 @@ foreach(size 48 128 256)
     message(FATAL_ERROR "PNG ${size}: width and height are ${wh}")
   endif()
 endforeach()
-# The installed batch tool runs and names the version.
+# The installed batch tool runs and names the version and the licence.
 execute_process(COMMAND "${PREFIX}/bin/knotenwerk-cli" --version OUTPUT_VARIABLE version RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0 OR NOT version STREQUAL "knotenwerk-cli ${VERSION}\n")
+string(FIND "${version}" "knotenwerk-cli ${VERSION}\n" at)
+string(FIND "${version}" "\nLizenz GPLv3+: GNU GPL Version 3 oder " licence)
+if(NOT rc EQUAL 0 OR NOT at EQUAL 0 OR licence EQUAL -1)
   message(FATAL_ERROR "knotenwerk-cli --version: ${rc} '${version}'")
 endif()
 # The changelog is signed on the release day, in the form Debian's tools read

@@ -1,6 +1,7 @@
-// The window's command line: --help and --version answer without a display, a wrong call ends
-// with status 2 and the help on stderr before any window opens.
+// The window's command line: --help and --version (with the licence) answer without a display, a wrong call
+// ends with status 2 and the help on stderr before any window opens.
 #include "tests/support/Files.h"
+#include "tests/support/VersionNotice.h"
 #include "version/ProjectVersion.h"
 
 #include <gtest/gtest.h>
@@ -35,12 +36,21 @@ Outcome runWindow(const std::string &env, const std::string &args) {
 
 const std::string kNoDisplay = "-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM";
 
-TEST(WindowCommandLine, VersionWithoutADisplay) {
-    for (const char *arg : {"--version", "-v"}) {
-        SCOPED_TRACE(arg);
-        const Outcome o = runWindow(kNoDisplay, arg);
+// "-hv" is answered only once the application exists, which needs a platform.
+TEST(WindowCommandLine, VersionWithTheLicenceWithoutADisplay) {
+    struct Case {
+        std::string env;
+        const char *args;
+    } const cases[] = {
+        {kNoDisplay, "--version"},
+        {kNoDisplay, "-v"},
+        {"-u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen", "-hv"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args);
+        const Outcome o = runWindow(c.env, c.args);
         EXPECT_EQ(o.status, 0);
-        EXPECT_EQ(o.out, std::string("knotenwerk ") + KW_PROJECT_VERSION + "\n");
+        expectVersionWithLicence(o.out, std::string("knotenwerk ") + KW_PROJECT_VERSION);
         EXPECT_EQ(std::string(kw::kProjectVersion), KW_PROJECT_VERSION);
     }
 }
