@@ -7,29 +7,30 @@
 namespace kw {
 namespace {
 
-// The edges of one side of a rectangle, the lower first; equal when it has no extent.
-void span(double at, double extent, double &low, double &high) {
-    low = high = at;
+// The edges of one side of a rectangle; equal when it has no extent.
+struct Edges {
+    double low, high;
+};
+Edges edges(double at, double extent) {
+    Edges e{at, at};
     if (extent < 0)
-        low += extent;
+        e.low += extent;
     else
-        high += extent;
+        e.high += extent;
+    return e;
 }
 
 } // namespace
 
 bool WidgetRect::intersects(const WidgetRect &o) const {
-    double l1 = 0, r1 = 0, l2 = 0, r2 = 0, t1 = 0, b1 = 0, t2 = 0, b2 = 0;
-    span(x, w, l1, r1);
-    span(o.x, o.w, l2, r2);
-    span(y, h, t1, b1);
-    span(o.y, o.h, t2, b2);
-    if (l1 == r1 || l2 == r2 || t1 == b1 || t2 == b2) return false;
-    return l1 < r2 && l2 < r1 && t1 < b2 && t2 < b1;
+    const Edges x1 = edges(x, w), x2 = edges(o.x, o.w), y1 = edges(y, h), y2 = edges(o.y, o.h);
+    if (x1.low == x1.high || x2.low == x2.high || y1.low == y1.high || y2.low == y2.high) return false;
+    return x1.low < x2.high && x2.low < x1.high && y1.low < y2.high && y2.low < y1.high;
 }
 
 std::vector<WidgetRect> placeBranchLabels(const std::vector<ArrowMark> &arrows, const WidgetRect &pane,
-                                          double radius, double gap, std::vector<WidgetRect> taken) {
+                                          LabelDisc disc, std::vector<WidgetRect> taken) {
+    const double radius = disc.radius, gap = disc.gap;
     std::vector<WidgetRect> placed;
     const double d = 2 * radius;
     if (pane.w < d || pane.h < d) return placed;

@@ -25,11 +25,17 @@ struct WidgetRect {
     bool intersects(const WidgetRect &o) const;
 };
 
-// The discs of the numbers (squares of side 2 · `radius`) for `arrows`, in their order,
-// inside `pane`, each at least `gap` away from `taken` and from the discs placed before it.
+// A number's disc and the room it keeps around itself, in pixels.
+struct LabelDisc {
+    double radius = 0;
+    double gap = 0; // to any other label
+};
+
+// The discs of the numbers (squares of side 2 · radius) for `arrows`, in their order,
+// inside `pane`, each at least the gap away from `taken` and from the discs placed before it.
 // A disc that cannot stand where its arrow points is tried first back along the arrow, then
 // on rings around that spot. None when the pane is smaller than one disc.
 std::vector<WidgetRect> placeBranchLabels(const std::vector<ArrowMark> &arrows, const WidgetRect &pane,
-                                          double radius, double gap, std::vector<WidgetRect> taken);
+                                          LabelDisc disc, std::vector<WidgetRect> taken);
 
 } // namespace kw

@@ -114,7 +114,8 @@ void addArrows(Scene3D &s, const PreviewResult &r, double heightScale) {
 } // namespace
 
 SceneColour sceneColour(Rgb c) {
-    return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f};
+    return {static_cast<float>(c.r) / 255.0f, static_cast<float>(c.g) / 255.0f,
+            static_cast<float>(c.b) / 255.0f};
 }
 
 ScenePalette scenePalette(const Palette &palette) {

@@ -380,8 +380,8 @@ std::vector<QRectF> PreviewPane::branchLabelRects(const std::vector<QRectF> &tak
         others.push_back({r.x(), r.y(), r.width(), r.height()});
     std::vector<QRectF> placed;
     for (const kw::WidgetRect &r :
-         kw::placeBranchLabels(arrows, {pane.x(), pane.y(), pane.width(), pane.height()}, kBadgeRadius, kGap,
-                               std::move(others)))
+         kw::placeBranchLabels(arrows, {pane.x(), pane.y(), pane.width(), pane.height()},
+                               {kBadgeRadius, kGap}, std::move(others)))
         placed.emplace_back(r.x, r.y, r.w, r.h);
     return placed;
 }

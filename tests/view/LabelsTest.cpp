@@ -31,6 +31,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WidgetRectMeets,
 
 const WidgetRect kPane{3, 3, 394, 294};
 constexpr double kRadius = 11, kGap = 2;
+constexpr kw::LabelDisc kDisc{kRadius, kGap};
 
 bool inside(const WidgetRect &r, const WidgetRect &pane) {
     return r.left() >= pane.left() - 1e-9 && r.top() >= pane.top() - 1e-9 &&
@@ -40,7 +41,7 @@ bool inside(const WidgetRect &r, const WidgetRect &pane) {
 TEST(BranchLabels, StandWhereTheirArrowsPointWhenThatIsFree) {
     const std::vector<kw::ArrowMark> arrows{kw::topViewArrow(1, {200, 100}, 0, -1),
                                             kw::topViewArrow(2, {250, 150}, 1, 0)};
-    const std::vector<WidgetRect> placed = kw::placeBranchLabels(arrows, kPane, kRadius, kGap, {});
+    const std::vector<WidgetRect> placed = kw::placeBranchLabels(arrows, kPane, kDisc, {});
     ASSERT_EQ(placed.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
         EXPECT_NEAR(placed[i].center().x, arrows[i].label.x, 1e-12);
@@ -51,7 +52,7 @@ TEST(BranchLabels, StandWhereTheirArrowsPointWhenThatIsFree) {
 
 TEST(BranchLabels, AnArrowOutOfThePaneKeepsItsNumberInside) {
     const std::vector<kw::ArrowMark> arrows{kw::topViewArrow(1, {380, 150}, 1, 0)};
-    const std::vector<WidgetRect> placed = kw::placeBranchLabels(arrows, kPane, kRadius, kGap, {});
+    const std::vector<WidgetRect> placed = kw::placeBranchLabels(arrows, kPane, kDisc, {});
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_TRUE(inside(placed[0], kPane));
     EXPECT_NEAR(placed[0].right(), kPane.right(), 1e-9);
@@ -60,7 +61,7 @@ TEST(BranchLabels, AnArrowOutOfThePaneKeepsItsNumberInside) {
 TEST(BranchLabels, ATakenSpotMovesTheNumberBackAlongItsArrow) {
     const kw::ArrowMark arrow = kw::topViewArrow(3, {200, 200}, 0, -1);
     const WidgetRect notes{150, arrow.label.y - 15, 100, 20};
-    const std::vector<WidgetRect> placed = kw::placeBranchLabels({arrow}, kPane, kRadius, kGap, {notes});
+    const std::vector<WidgetRect> placed = kw::placeBranchLabels({arrow}, kPane, kDisc, {notes});
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_FALSE(placed[0].intersects(notes.adjusted(-kGap, -kGap, kGap, kGap)));
     EXPECT_NEAR(placed[0].center().x, arrow.label.x, 1e-12); // on the arrow's line
@@ -71,7 +72,7 @@ TEST(BranchLabels, NumbersOnTheSameSpotNeverOverlap) {
     std::vector<kw::ArrowMark> arrows;
     for (int i = 1; i <= 6; ++i)
         arrows.push_back(kw::topViewArrow(i, {200, 150}, 0, -1));
-    const std::vector<WidgetRect> placed = kw::placeBranchLabels(arrows, kPane, kRadius, kGap, {});
+    const std::vector<WidgetRect> placed = kw::placeBranchLabels(arrows, kPane, kDisc, {});
     ASSERT_EQ(placed.size(), 6u);
     for (std::size_t i = 0; i < placed.size(); ++i) {
         EXPECT_TRUE(inside(placed[i], kPane)) << i;
@@ -82,8 +83,8 @@ TEST(BranchLabels, NumbersOnTheSameSpotNeverOverlap) {
 
 TEST(BranchLabels, APaneSmallerThanOneDiscGetsNone) {
     const std::vector<kw::ArrowMark> arrows{kw::topViewArrow(1, {10, 10}, 0, -1)};
-    EXPECT_TRUE(kw::placeBranchLabels(arrows, {3, 3, 20, 100}, kRadius, kGap, {}).empty());
-    EXPECT_EQ(kw::placeBranchLabels(arrows, {3, 3, 22, 100}, kRadius, kGap, {}).size(), 1u);
+    EXPECT_TRUE(kw::placeBranchLabels(arrows, {3, 3, 20, 100}, kDisc, {}).empty());
+    EXPECT_EQ(kw::placeBranchLabels(arrows, {3, 3, 22, 100}, kDisc, {}).size(), 1u);
 }
 
 } // namespace
