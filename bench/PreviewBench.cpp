@@ -5,11 +5,12 @@
 // frame, under 16 ms), and the time from a keystroke to its new picture on screen.
 #include "app/MainWindow.h"
 #include "app/Platform.h"
-#include "app/PreviewModel.h"
+#include "app/PreviewInputs.h"
 #include "app/qt/MainView.h"
-#include "app/qt/PreviewGeometry.h"
 #include "app/qt/PreviewPane.h"
 #include "tests/support/LargeCrossing.h"
+#include "view/PreviewGeometry.h"
+#include "view/PreviewModel.h"
 
 #include <QApplication>
 #include <QDir>

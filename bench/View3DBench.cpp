@@ -4,11 +4,11 @@
 // Measures one frame as the camera moves (the goal is one frame at 60 Hz, 16 ms), building
 // the scene of a new result without OpenGL, and the whole update after an input change:
 // taking the result, building and uploading the scene, drawing the frame.
-#include "app/PreviewModel.h"
-#include "app/Scene3D.h"
 #include "app/qt/PreviewPane.h"
 #include "app/qt/View3D.h"
 #include "tests/support/LargeCrossing.h"
+#include "view/PreviewModel.h"
+#include "view/Scene3D.h"
 
 #include <QApplication>
 #include <QTest>

@@ -72,14 +72,13 @@ class Layouter {
         return true;
     }
 
-    // The radii; corner k lies after branch k and takes the radius entered at branch k+1.
+    // The radii, each at the corner it rounds.
     void readRadii() {
         const int n = lay_.nAbzweige;
         for (int j = 1; j <= 6; ++j)
             p_.abzweig[static_cast<std::size_t>(j)].Radius = num(in_.Radius[static_cast<std::size_t>(j)]);
-        for (int k = 1; k < n; ++k)
-            lay_.radius[k] = p_.abzweig[static_cast<std::size_t>(k + 1)].Radius;
-        lay_.radius[n] = p_.abzweig[1].Radius;
+        for (int k = 1; k <= n; ++k)
+            lay_.radius[k] = p_.abzweig[static_cast<std::size_t>(radiusBranchOf(k, n))].Radius;
     }
 
     // Per corner: the half angle and how far from the centre the arc meets the branches. A

@@ -36,6 +36,12 @@ struct CrossingLayout {
     int e(int corner) const;
 };
 
+// Corner k lies between branch k and branch k+1 and is rounded by the radius entered at
+// branch k+1; the last corner by the one entered at branch 1.
+inline int radiusBranchOf(int corner, int nAbzweige) {
+    return corner == nAbzweige ? 1 : corner + 1;
+}
+
 // What a run reports and hands back while it goes, also when it stops with an error.
 struct RunLog {
     std::vector<std::string> lines;

@@ -148,9 +148,10 @@ RunEnd GenerationRun(const CrossingInputs &in, RunLog &log) {
     return RunEnd::Completed;
 }
 
-bool buildCrossingModel(const CrossingInputs &in, CrossingModel &model) {
+bool buildCrossingModel(const CrossingInputs &in, CrossingModel &model, const std::stop_token &stop) {
     RunLog log;
     if (readAndLayout(in, log, model.params, model.layout) == LayoutEnd::AngleSumTooLarge) return false;
+    if (stop.stop_requested()) return false;
     model.mesh = buildMesh(model.params, model.layout);
     return true;
 }

@@ -8,6 +8,7 @@
 #include "formats/I3dWriter.h"
 #include "mesh/Mesh.h"
 
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -36,13 +37,14 @@ std::string splinesFileName(const CrossingInputs &in);
 I3dScene i3dScene(const CrossingInputs &in);
 
 // The same computation without a file or report: for a preview. Throws like a run; returns
-// false (and leaves `mesh` empty) when the angle sum is too large.
+// false (and leaves `mesh` empty) when the angle sum is too large, or when `stop` is
+// requested before the mesh, its costly step, is built (the layout is there then).
 struct CrossingModel {
     CrossingParameters params;
     CrossingLayout layout;
     Mesh mesh;
 };
-bool buildCrossingModel(const CrossingInputs &in, CrossingModel &model);
+bool buildCrossingModel(const CrossingInputs &in, CrossingModel &model, const std::stop_token &stop = {});
 
 // The end coordinate report that closes a run's report.
 std::vector<std::string> endCoordinateReport(const std::vector<BranchEnd> &ends);

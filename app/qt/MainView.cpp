@@ -1,7 +1,7 @@
 #include "app/qt/MainView.h"
 
 #include "app/FieldNames.h"
-#include "app/PreviewModel.h"
+#include "app/PreviewInputs.h"
 #include "app/WindowPlace.h"
 #include "app/qt/Icons.h"
 #include "app/qt/PreviewArea.h"

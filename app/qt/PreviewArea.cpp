@@ -1,8 +1,8 @@
 #include "app/qt/PreviewArea.h"
 
-#include "app/Scene3D.h"
 #include "app/qt/PreviewPane.h"
 #include "app/qt/View3D.h"
+#include "view/Scene3D.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

@@ -1,5 +1,9 @@
 #include "app/qt/PreviewPane.h"
 
+#include "app/PreviewInputs.h"
+#include "view/Arrows.h"
+#include "view/Labels.h"
+
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -12,15 +16,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
+#include <cstddef>
 #include <utility>
 
 namespace {
 
 // Room around the fitted crossing for the end arrows and their numbers.
 constexpr double kFitMargin = 52;
-constexpr double kArrowLength = 28;
-constexpr double kLabelRadius = 9;
+constexpr double kLabelRadius = kw::kArrowLabelRadius;
 // A branch number's disc with its light ring.
 constexpr double kBadgeRadius = kLabelRadius + 2;
 // Labels keep this distance from the pane's edge and from each other.
@@ -43,6 +46,16 @@ QString germanNumber(double x) {
     return s;
 }
 
+// The points of a view-layer polygon as Qt's painter takes them, without a copy: both are
+// two doubles, x then y (the ground's z).
+static_assert(sizeof(kw::PreviewPoint) == sizeof(QPointF) && alignof(kw::PreviewPoint) == alignof(QPointF));
+const QPointF *qtPoints(const kw::PreviewPolygon &polygon) {
+    return reinterpret_cast<const QPointF *>(polygon.data());
+}
+int qtCount(const kw::PreviewPolygon &polygon) {
+    return static_cast<int>(polygon.size());
+}
+
 } // namespace
 
 PreviewPane::PreviewPane(QWidget *parent) : QWidget(parent) {
@@ -57,10 +70,14 @@ PreviewPane::PreviewPane(QWidget *parent) : QWidget(parent) {
     QObject::connect(&debounce_, &QTimer::timeout, this, [this] { runScheduled(); });
     // The worker only posts: the frame is taken and shown here, on the GUI thread. A post
     // still queued when the pane goes is dropped with the pane.
-    worker_ = std::make_unique<kw::PreviewWorker>([this] {
-        QMetaObject::invokeMethod(
-            this, [this] { takeFinished(); }, Qt::QueuedConnection);
-    });
+    worker_ = std::make_unique<kw::PreviewWorker>(
+        [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { takeFinished(); }, Qt::QueuedConnection);
+        },
+        [](const kw::CrossingInputs &in, const std::stop_token &stop) {
+            return kw::windowPreview(in, stop);
+        });
 }
 
 PreviewPane::~PreviewPane() {
@@ -93,6 +110,7 @@ void PreviewPane::setResult(kw::PreviewResult result) {
 
 void PreviewPane::show(kw::PreviewFrame frame) {
     worker_->dispose(std::exchange(frame_, std::move(frame)));
+    notes_ = QString::fromStdString(frame_.geometry.notesText);
     ++shown_;
     computing_ = worker_->busy();
     if (fitted_) applyFit();
@@ -154,8 +172,7 @@ void PreviewPane::applyFit() {
     const double w = std::max(1, width()), h = std::max(1, height());
     const double margin = std::min({kFitMargin, w / 5, h / 5});
     // The notes stand above the picture, not on it.
-    const double top =
-        frame_.geometry.notesText.isEmpty() ? margin : std::min(h / 2, notesRect(h).bottom() + 3 + margin);
+    const double top = notes_.isEmpty() ? margin : std::min(h / 2, notesRect(h).bottom() + 3 + margin);
     const double dx = std::max(b.maxX - b.minX, 1e-6), dz = std::max(b.maxZ - b.minZ, 1e-6);
     scale_ = std::max(1e-9, std::min((w - 2 * margin) / dx, (h - top - margin) / dz));
     offset_ = QPointF(w / 2 - (b.minX + b.maxX) / 2 * scale_,
@@ -207,31 +224,36 @@ void PreviewPane::paintPicture(QPainter &p) const {
     // Last, so that a fold shows even where it lies over the road or other bands.
     paintFill(p, {}, g.downTriangles, warningColor());
     p.setBrush(Qt::NoBrush);
-    if (!level->subdivisionLine.isEmpty()) {
+    if (!level->subdivisionLine.empty()) {
         QPen pen(subdivisionColor(), 1.0, Qt::DashLine);
         pen.setCosmetic(true);
         p.setPen(pen);
-        p.drawPolygon(level->subdivisionLine);
+        p.drawPolygon(qtPoints(level->subdivisionLine), qtCount(level->subdivisionLine));
     }
-    if (!level->outline.isEmpty()) {
+    if (!level->outline.empty()) {
         QPen pen(outlineColor(), 1.5);
         pen.setCosmetic(true);
         p.setPen(pen);
-        p.drawPolygon(level->outline);
+        p.drawPolygon(qtPoints(level->outline), qtCount(level->outline));
     }
     p.restore();
 }
 
 // Areas of one colour: whole polygons (winding rule) and single triangles.
-void PreviewPane::paintFill(QPainter &p, const std::vector<QPolygonF> &polygons, const QPolygonF &triangles,
-                            const QColor &colour) const {
-    if (polygons.empty() && triangles.isEmpty()) return;
+void PreviewPane::paintFill(QPainter &p, const std::vector<kw::PreviewPolygon> &polygons,
+                            const kw::PreviewPolygon &triangles, const QColor &colour) const {
+    if (polygons.empty() && triangles.empty()) return;
     p.setBrush(colour);
-    for (const QPolygonF &poly : polygons)
-        p.drawPolygon(poly, Qt::WindingFill);
-    const QPointF *tri = triangles.constData();
-    for (qsizetype i = 0; i + 2 < triangles.size(); i += 3)
+    for (const kw::PreviewPolygon &poly : polygons)
+        p.drawPolygon(qtPoints(poly), qtCount(poly), Qt::WindingFill);
+    const QPointF *tri = qtPoints(triangles);
+    for (std::size_t i = 0; i + 2 < triangles.size(); i += 3)
         p.drawConvexPolygon(tri + i, 3);
+}
+
+kw::ArrowMark PreviewPane::arrowOf(const kw::PreviewBranchEnd &end) const {
+    const QPointF from = toWidget(end.x, end.z);
+    return kw::topViewArrow(end.branch, {from.x(), from.y()}, end.dirX, end.dirZ); // screen y grows with z
 }
 
 // The arrows out of the branch ends; their numbers are labels of their own.
@@ -239,14 +261,13 @@ void PreviewPane::paintArrows(QPainter &p) const {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     for (const auto &e : frame_.result.ends) {
-        const QPointF from = toWidget(e.x, e.z);
-        const QPointF dir(e.dirX, e.dirZ); // screen y grows with z
-        const QPointF tip = from + dir * kArrowLength;
-        const QPointF side(-dir.y(), dir.x());
+        const kw::ArrowMark a = arrowOf(e);
+        const QPointF tip(a.tip.x, a.tip.y);
         p.setPen(QPen(arrowColor(), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawLine(from, tip);
+        p.drawLine(QPointF(a.from.x, a.from.y), tip);
         p.setBrush(arrowColor());
-        p.drawPolygon(QPolygonF{tip, tip - dir * 8 + side * 4.5, tip - dir * 8 - side * 4.5});
+        p.drawPolygon(
+            QPolygonF{tip, QPointF(a.headLeft.x, a.headLeft.y), QPointF(a.headRight.x, a.headRight.y)});
     }
     p.restore();
 }
@@ -287,8 +308,7 @@ QRectF PreviewPane::notesRect(double maxBottom) const {
     const double top = kEdge + 3;
     const double room = std::max(line, std::min(maxBottom - top, std::max(line, 0.4 * height())));
     const QRectF area(kEdge + 8, top, std::max(40.0, width() - 2 * (kEdge + 4) - 8), room);
-    QRectF text =
-        fm.boundingRect(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, frame_.geometry.notesText);
+    QRectF text = fm.boundingRect(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, notes_);
     if (text.height() > room) text.setHeight(std::floor(room / line) * line);
     text.setWidth(std::min(text.width(), area.width()));
     return text;
@@ -335,9 +355,9 @@ std::vector<PreviewPane::Label> PreviewPane::labels() const {
         }
         return out;
     }
-    if (!frame_.geometry.notesText.isEmpty()) {
+    if (!notes_.isEmpty()) {
         const QRectF r = notesRect(above - 3).adjusted(-4, -3, 4, 3).intersected(pane);
-        if (r.bottom() <= above) out.push_back({Label::Kind::Notes, frame_.geometry.notesText, r});
+        if (r.bottom() <= above) out.push_back({Label::Kind::Notes, notes_, r});
     }
     std::vector<QRectF> taken;
     taken.reserve(out.size());
@@ -349,47 +369,20 @@ std::vector<PreviewPane::Label> PreviewPane::labels() const {
     return out;
 }
 
-// Each number where its arrow points; where that spot lies outside the pane or on another
-// label, the nearest free spot inside the pane, tried first back along the arrow, then on
-// rings around the wanted spot.
+// Each number where its arrow points, else the nearest free spot (view/Labels.h).
 std::vector<QRectF> PreviewPane::branchLabelRects(const std::vector<QRectF> &taken) const {
-    std::vector<QRectF> placed;
-    std::vector<QRectF> all = taken;
     const QRectF pane = QRectF(rect()).adjusted(kEdge, kEdge, -kEdge, -kEdge);
-    const double d = 2 * kBadgeRadius;
-    if (pane.width() < d || pane.height() < d) return placed;
-    auto square = [&](QPointF c) {
-        c.setX(std::clamp(c.x(), pane.left() + kBadgeRadius, pane.right() - kBadgeRadius));
-        c.setY(std::clamp(c.y(), pane.top() + kBadgeRadius, pane.bottom() - kBadgeRadius));
-        return QRectF(c.x() - kBadgeRadius, c.y() - kBadgeRadius, d, d);
-    };
-    auto free = [&all](const QRectF &r) {
-        return std::none_of(all.begin(), all.end(), [&r](const QRectF &o) {
-            return r.intersects(o.adjusted(-kGap, -kGap, kGap, kGap));
-        });
-    };
-    const double farthest = std::hypot(pane.width(), pane.height());
-    for (const auto &e : frame_.result.ends) {
-        const QPointF dir(e.dirX, e.dirZ);
-        const QPointF want = toWidget(e.x, e.z) + dir * (kArrowLength + kLabelRadius + 3);
-        QRectF best = square(want);
-        bool found = free(best);
-        for (double back = 4; !found && back <= kArrowLength + d; back += 4) {
-            const QRectF r = square(want - dir * back);
-            if ((found = free(r))) best = r;
-        }
-        const QPointF centre = square(want).center();
-        for (double radius = 4; !found && radius <= farthest; radius += 4) {
-            const int steps = std::max(8, static_cast<int>(radius * 2 * std::numbers::pi / 6));
-            for (int k = 0; k < steps && !found; ++k) {
-                const double a = 2 * std::numbers::pi * k / steps;
-                const QRectF r = square(centre + QPointF(std::cos(a), std::sin(a)) * radius);
-                if ((found = free(r))) best = r;
-            }
-        }
-        placed.push_back(best);
-        all.push_back(best);
-    }
+    std::vector<kw::ArrowMark> arrows;
+    for (const auto &e : frame_.result.ends)
+        arrows.push_back(arrowOf(e));
+    std::vector<kw::WidgetRect> others;
+    for (const QRectF &r : taken)
+        others.push_back({r.x(), r.y(), r.width(), r.height()});
+    std::vector<QRectF> placed;
+    for (const kw::WidgetRect &r :
+         kw::placeBranchLabels(arrows, {pane.x(), pane.y(), pane.width(), pane.height()},
+                               {kBadgeRadius, kGap}, std::move(others)))
+        placed.emplace_back(r.x, r.y, r.w, r.h);
     return placed;
 }
 

@@ -5,15 +5,16 @@
 // result, in ground coordinates; painting only applies the view transform.
 #pragma once
 
-#include "app/PreviewModel.h"
-#include "app/qt/PreviewGeometry.h"
-#include "app/qt/PreviewWorker.h"
+#include "view/Arrows.h"
+#include "view/Palette.h"
+#include "view/PreviewGeometry.h"
+#include "view/PreviewModel.h"
+#include "view/PreviewWorker.h"
 
 #include <QColor>
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QPointF>
-#include <QPolygonF>
 #include <QRectF>
 #include <QString>
 #include <QTimer>
@@ -101,18 +102,20 @@ class PreviewPane : public QWidget {
     // The labels as the next paint places them.
     std::vector<Label> labels() const;
 
-    // The colours, for anyone who needs to tell the parts of the picture apart.
-    static QColor backgroundColor() { return {238, 238, 233}; }
-    static QColor roadColor() { return {86, 88, 94}; }
-    static QColor vergeLowColor() { return {92, 134, 66}; }
-    static QColor vergeHighColor() { return {178, 206, 126}; }
-    static QColor warningColor() { return {222, 30, 30}; }
-    static QColor outlineColor() { return {20, 20, 20}; }
-    static QColor subdivisionColor() { return {232, 232, 232}; }
-    static QColor arrowColor() { return {28, 78, 200}; }
-    static QColor textColor() { return {40, 40, 40}; }
-    static QColor haloColor() { return {255, 255, 255}; }
-    static QColor noteColor() { return {150, 20, 20}; }
+    // The palette's colours (view/Palette.h), for anyone who needs to tell the parts of the
+    // picture apart.
+    static QColor qColor(kw::Rgb c) { return {c.r, c.g, c.b}; }
+    static QColor backgroundColor() { return qColor(kw::kPalette.background); }
+    static QColor roadColor() { return qColor(kw::kPalette.road); }
+    static QColor vergeLowColor() { return qColor(kw::kPalette.vergeLow); }
+    static QColor vergeHighColor() { return qColor(kw::kPalette.vergeHigh); }
+    static QColor warningColor() { return qColor(kw::kPalette.warning); }
+    static QColor outlineColor() { return qColor(kw::kPalette.outline); }
+    static QColor subdivisionColor() { return qColor(kw::kPalette.subdivision); }
+    static QColor arrowColor() { return qColor(kw::kPalette.arrow); }
+    static QColor textColor() { return qColor(kw::kPalette.text); }
+    static QColor haloColor() { return qColor(kw::kPalette.halo); }
+    static QColor noteColor() { return qColor(kw::kPalette.note); }
 
     QSize sizeHint() const override { return {500, 450}; }
     QSize minimumSizeHint() const override { return {160, 120}; }
@@ -133,11 +136,12 @@ class PreviewPane : public QWidget {
     void applyFit();
     void paintPicture(QPainter &p) const;
     void paintArrows(QPainter &p) const;
+    kw::ArrowMark arrowOf(const kw::PreviewBranchEnd &end) const;
     void paintLabel(QPainter &p, const Label &label) const;
     void paintBranchLabel(QPainter &p, const Label &label) const;
     void paintScaleBar(QPainter &p, const Label &label) const;
-    void paintFill(QPainter &p, const std::vector<QPolygonF> &polygons, const QPolygonF &triangles,
-                   const QColor &colour) const;
+    void paintFill(QPainter &p, const std::vector<kw::PreviewPolygon> &polygons,
+                   const kw::PreviewPolygon &triangles, const QColor &colour) const;
 
     // The scale bar's length in metres and pixels under the current view.
     struct ScaleBar {
@@ -152,6 +156,7 @@ class PreviewPane : public QWidget {
     std::vector<QRectF> branchLabelRects(const std::vector<QRectF> &taken) const;
 
     kw::PreviewFrame frame_;
+    QString notes_;           // frame_'s notes, one a line
     std::uint64_t shown_ = 0; // frames shown so far
     std::function<void(const kw::PreviewResult &)> resultListener_;
 

@@ -1,12 +1,13 @@
 #include "app/qt/View3D.h"
 
 #include "app/qt/PreviewPane.h"
+#include "view/Arrows.h"
 
 #include <QFontMetricsF>
-#include <QMatrix4x4>
 #include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QOpenGLPaintDevice>
 #include <QPainter>
 #include <QPen>
@@ -19,70 +20,11 @@
 
 namespace {
 
-// Arrows at the branch ends, as in the top view: pixels at the target's depth.
-constexpr double kArrowPixels = 28;
-constexpr double kHeadLength = 8, kHeadHalfWidth = 4.5;
-constexpr double kLabelRadius = 9;
-// The verge rows: the outline colour, faint.
-constexpr float kRowLineAlpha = 0.35f;
+constexpr double kLabelRadius = kw::kArrowLabelRadius;
 constexpr double kWheelStep = 1.2;
-
-const char *const kSurfaceVertex = R"(
-in vec3 position;
-in vec3 colour;
-uniform mat4 mvp;
-out vec3 vColour;
-void main() {
-    vColour = colour;
-    gl_Position = mvp * vec4(position, 1.0);
-}
-)";
-const char *const kSurfaceFragment = R"(
-in vec3 vColour;
-out vec4 fragColour;
-void main() {
-    fragColour = vec4(vColour, 1.0);
-}
-)";
-const char *const kLineVertex = R"(
-in vec3 position;
-uniform mat4 mvp;
-void main() {
-    gl_Position = mvp * vec4(position, 1.0);
-}
-)";
-const char *const kLineFragment = R"(
-uniform vec4 colour;
-out vec4 fragColour;
-void main() {
-    fragColour = colour;
-}
-)";
 
 bool isGles() {
     return QOpenGLContext::openGLModuleType() == QOpenGLContext::LibGLES;
-}
-
-QString shaderSource(const char *body, bool gles) {
-    const char *header = gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
-    return QString::fromLatin1(header) + QString::fromLatin1(body);
-}
-
-kw::SceneColour sceneColour(const QColor &c) {
-    return {static_cast<float>(c.redF()), static_cast<float>(c.greenF()), static_cast<float>(c.blueF())};
-}
-
-kw::ScenePalette scenePalette() {
-    return {sceneColour(PreviewPane::roadColor()), sceneColour(PreviewPane::vergeLowColor()),
-            sceneColour(PreviewPane::vergeHighColor()), sceneColour(PreviewPane::warningColor())};
-}
-
-QMatrix4x4 toQt(const kw::Mat4 &m) {
-    QMatrix4x4 q;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            q(r, c) = static_cast<float>(m.at(r, c));
-    return q;
 }
 
 bool versionSuffices(const QSurfaceFormat &f, bool gles) {
@@ -166,7 +108,7 @@ void View3D::setHeightScale(double scale) {
 }
 
 void View3D::rebuildScene() {
-    scene_ = kw::buildScene(result_, heightScale_, scenePalette());
+    scene_ = kw::buildScene(result_, heightScale_, kw::scenePalette());
     fitPoints_.clear();
     for (const kw::MeshVertex &v : result_.mesh.vertices)
         fitPoints_.push_back({v.x, v.y * heightScale_, v.z});
@@ -213,81 +155,31 @@ void View3D::initializeGL() {
         fail(QStringLiteral("Keine 3D-Ansicht: OpenGL-Kontext fehlt."));
         return;
     }
-    initializeOpenGLFunctions();
     if (!versionSuffices(ctx->format(), ctx->isOpenGLES())) {
         fail(QStringLiteral("Keine 3D-Ansicht: der Grafiktreiber bietet OpenGL %1, nötig ist 3.3.")
                  .arg(versionText(ctx->format())));
         return;
     }
-    if (!buildPrograms()) return;
-    surfaceVao_.create();
-    lineVao_.create();
-    surfaceBuffer_.create();
-    lineBuffer_.create();
-    surfaceBuffer_.setUsagePattern(QOpenGLBuffer::DynamicDraw);
-    lineBuffer_.setUsagePattern(QOpenGLBuffer::DynamicDraw);
-
-    surfaceVao_.bind();
-    surfaceBuffer_.bind();
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(kw::SceneVertex), nullptr);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(kw::SceneVertex),
-                          reinterpret_cast<const void *>(offsetof(kw::SceneVertex, r)));
-    surfaceVao_.release();
-    surfaceBuffer_.release();
-
-    lineVao_.bind();
-    lineBuffer_.bind();
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
-    lineVao_.release();
-    lineBuffer_.release();
-
+    const std::string missing = kw::loadGlFunctions(
+        gl_, [ctx](const char *name) { return reinterpret_cast<void *>(ctx->getProcAddress(name)); });
+    if (!missing.empty()) {
+        fail(QStringLiteral("Keine 3D-Ansicht: dem Grafiktreiber fehlt %1.")
+                 .arg(QString::fromStdString(missing)));
+        return;
+    }
+    std::string log;
+    if (!renderer_.create(gl_, ctx->isOpenGLES(), log)) {
+        fail(QStringLiteral("Keine 3D-Ansicht: die Shader lassen sich nicht übersetzen (%1).")
+                 .arg(QString::fromStdString(log).trimmed()));
+        return;
+    }
     glReady_ = true;
     uploadPending_ = true;
 }
 
-bool View3D::buildPrograms() {
-    const bool gles = context()->isOpenGLES();
-    auto build = [&](std::unique_ptr<QOpenGLShaderProgram> &program, const char *vertex,
-                     const char *fragment) {
-        program = std::make_unique<QOpenGLShaderProgram>();
-        program->addShaderFromSourceCode(QOpenGLShader::Vertex, shaderSource(vertex, gles));
-        program->addShaderFromSourceCode(QOpenGLShader::Fragment, shaderSource(fragment, gles));
-        program->bindAttributeLocation("position", 0);
-        program->bindAttributeLocation("colour", 1);
-        if (program->link()) return true;
-        fail(QStringLiteral("Keine 3D-Ansicht: die Shader lassen sich nicht übersetzen (%1).")
-                 .arg(program->log().trimmed()));
-        return false;
-    };
-    return build(surfaceProgram_, kSurfaceVertex, kSurfaceFragment) &&
-           build(lineProgram_, kLineVertex, kLineFragment);
-}
-
 void View3D::releaseGL() {
-    surfaceVao_.destroy();
-    lineVao_.destroy();
-    surfaceBuffer_.destroy();
-    lineBuffer_.destroy();
-    surfaceProgram_.reset();
-    lineProgram_.reset();
+    renderer_.release();
     glReady_ = false;
-}
-
-void View3D::upload() {
-    uploadPending_ = false;
-    surfaceBuffer_.bind();
-    surfaceBuffer_.allocate(scene_.surface.data(),
-                            static_cast<int>(scene_.surface.size() * sizeof(kw::SceneVertex)));
-    surfaceBuffer_.release();
-    lineBuffer_.bind();
-    lineBuffer_.allocate(scene_.rowLines.data(), static_cast<int>(scene_.rowLines.size() * sizeof(float)));
-    lineBuffer_.release();
-    surfaceVertices_ = static_cast<int>(scene_.surface.size());
-    warningFirst_ = static_cast<int>(scene_.firstWarningVertex);
-    lineVertices_ = static_cast<int>(scene_.rowLines.size() / 3);
 }
 
 void View3D::resizeGL(int, int) {
@@ -296,58 +188,16 @@ void View3D::resizeGL(int, int) {
 }
 
 void View3D::drawScene() {
-    const QColor bg = PreviewPane::backgroundColor();
-    glClearColor(static_cast<float>(bg.redF()), static_cast<float>(bg.greenF()),
-                 static_cast<float>(bg.blueF()), 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!result_.hasPicture || surfaceVertices_ == 0) return;
-    camera_.setViewport(width(), height());
-    const QMatrix4x4 mvp = toQt(camera_.viewProjection());
-
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    // Surfaces step back a little, so that the row lines on them win the depth test.
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.0f, 1.0f);
-    surfaceProgram_->bind();
-    surfaceProgram_->setUniformValue("mvp", mvp);
-    surfaceVao_.bind();
-    glDrawArrays(GL_TRIANGLES, 0, warningFirst_);
-
-    if (lineVertices_ > 0) {
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        lineProgram_->bind();
-        lineProgram_->setUniformValue("mvp", mvp);
-        const QColor c = PreviewPane::outlineColor();
-        lineProgram_->setUniformValue("colour",
-                                      QVector4D(static_cast<float>(c.redF()), static_cast<float>(c.greenF()),
-                                                static_cast<float>(c.blueF()), kRowLineAlpha));
-        lineVao_.bind();
-        glDrawArrays(GL_LINES, 0, lineVertices_);
-        glDisable(GL_BLEND);
-    }
-
-    // Folds last and pulled forwards: they show over whatever lies in their plane, from
-    // either side.
-    if (surfaceVertices_ > warningFirst_) {
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(-1.0f, -1.0f);
-        surfaceProgram_->bind();
-        surfaceVao_.bind();
-        glDrawArrays(GL_TRIANGLES, warningFirst_, surfaceVertices_ - warningFirst_);
-    }
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glDisable(GL_DEPTH_TEST);
-    surfaceVao_.release();
-    lineVao_.release();
-    surfaceProgram_->release();
+    if (result_.hasPicture) camera_.setViewport(width(), height());
+    renderer_.draw(camera_.viewProjection(), result_.hasPicture);
 }
 
 void View3D::paintGL() {
     if (glReady_) {
-        if (uploadPending_) upload();
+        if (uploadPending_) {
+            uploadPending_ = false;
+            renderer_.upload(scene_);
+        }
         drawScene();
     }
     // Into the framebuffer just drawn, not onto the widget: a painter on the widget would
@@ -368,9 +218,10 @@ void View3D::paintGL() {
 void View3D::drawNow() {
     makeCurrent();
     const qreal dpr = devicePixelRatio();
-    glViewport(0, 0, static_cast<int>(width() * dpr), static_cast<int>(height() * dpr));
+    QOpenGLFunctions *f = context()->functions();
+    f->glViewport(0, 0, static_cast<int>(width() * dpr), static_cast<int>(height() * dpr));
     paintGL();
-    glFinish();
+    f->glFinish();
     doneCurrent();
 }
 
@@ -389,25 +240,14 @@ void View3D::paintArrows(QPainter &p) const {
     QFont font = p.font();
     font.setBold(true);
     p.setFont(font);
-    const double unit = camera_.unitsPerPixel();
-    for (const kw::SceneArrow &a : scene_.arrows) {
-        // Lying on the ground at the branch end, as if painted there; seen in perspective.
-        const kw::Vec3 side{-a.direction.z, 0, a.direction.x};
-        const kw::Vec3 tip = a.at + a.direction * (kArrowPixels * unit);
-        const kw::Vec3 back = tip - a.direction * (kHeadLength * unit);
-        const kw::Vec3 label = tip + a.direction * ((kLabelRadius + 3) * unit);
-        const auto from = camera_.project(a.at), to = camera_.project(tip);
-        const auto left = camera_.project(back + side * (kHeadHalfWidth * unit));
-        const auto right = camera_.project(back - side * (kHeadHalfWidth * unit));
-        const auto centre = camera_.project(label);
-        if (!from || !to || !left || !right || !centre) continue;
+    auto at = [](kw::WidgetPoint w) { return QPointF(w.x, w.y); };
+    for (const kw::ArrowMark &a : kw::sceneArrows(scene_, camera_)) {
         p.setPen(QPen(PreviewPane::arrowColor(), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawLine(QPointF(from->x, from->y), QPointF(to->x, to->y));
+        p.drawLine(at(a.from), at(a.tip));
         p.setBrush(PreviewPane::arrowColor());
-        p.drawPolygon(
-            QPolygonF{QPointF(to->x, to->y), QPointF(left->x, left->y), QPointF(right->x, right->y)});
+        p.drawPolygon(QPolygonF{at(a.tip), at(a.headLeft), at(a.headRight)});
         p.setPen(Qt::NoPen);
-        const QPointF c(centre->x, centre->y);
+        const QPointF c = at(a.label);
         p.drawEllipse(c, kLabelRadius, kLabelRadius);
         p.setPen(Qt::white);
         p.drawText(QRectF(c.x() - kLabelRadius, c.y() - kLabelRadius, 2 * kLabelRadius, 2 * kLabelRadius),

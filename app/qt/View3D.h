@@ -1,29 +1,27 @@
 // The 3D view of the crossing: draws the PreviewResult the top view shows as a lit surface
 // with OpenGL (3.3 core, or OpenGL ES 3.0), with an orbiting camera. Left button turns,
 // right or middle button moves, the wheel zooms about the point under the cursor, a double
-// click fits the crossing into the view. The camera maths and the scene come from
-// app/OrbitCamera.h and app/Scene3D.h; this class only uploads, draws and forwards input.
+// click fits the crossing into the view. The camera, the scene and the drawing come from the
+// view layer (view/OrbitCamera.h, view/Scene3D.h, view/SceneRenderer.h); this class holds
+// the widget and its context, paints the labels and forwards input.
 #pragma once
 
-#include "app/OrbitCamera.h"
-#include "app/PreviewModel.h"
-#include "app/Scene3D.h"
+#include "view/GlFunctions.h"
+#include "view/OrbitCamera.h"
+#include "view/PreviewModel.h"
+#include "view/Scene3D.h"
+#include "view/SceneRenderer.h"
 
-#include <QOpenGLBuffer>
-#include <QOpenGLFunctions>
-#include <QOpenGLShaderProgram>
-#include <QOpenGLVertexArrayObject>
 #include <QOpenGLWidget>
 #include <QPointF>
 #include <QString>
 
 #include <functional>
-#include <memory>
 #include <vector>
 
 class QPainter;
 
-class View3D : public QOpenGLWidget, protected QOpenGLFunctions {
+class View3D : public QOpenGLWidget {
   public:
     explicit View3D(QWidget *parent = nullptr);
     ~View3D() override;
@@ -81,10 +79,8 @@ class View3D : public QOpenGLWidget, protected QOpenGLFunctions {
     enum class Drag { None, Orbit, Pan };
 
     void fail(const QString &why);
-    bool buildPrograms();
     void rebuildScene();
     void fitCamera();
-    void upload();
     void releaseGL();
     void drawScene();
     void paintOverlay(QPainter &p) const;
@@ -110,13 +106,6 @@ class View3D : public QOpenGLWidget, protected QOpenGLFunctions {
     bool uploadPending_ = false;
     QString failure_;
     std::function<void(const QString &)> failureListener_;
-    std::unique_ptr<QOpenGLShaderProgram> surfaceProgram_;
-    std::unique_ptr<QOpenGLShaderProgram> lineProgram_;
-    QOpenGLBuffer surfaceBuffer_{QOpenGLBuffer::VertexBuffer};
-    QOpenGLBuffer lineBuffer_{QOpenGLBuffer::VertexBuffer};
-    QOpenGLVertexArrayObject surfaceVao_;
-    QOpenGLVertexArrayObject lineVao_;
-    int surfaceVertices_ = 0;
-    int warningFirst_ = 0;
-    int lineVertices_ = 0;
+    kw::GlFunctions gl_;
+    kw::SceneRenderer renderer_;
 };

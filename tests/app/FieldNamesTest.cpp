@@ -1,7 +1,7 @@
 // A number that cannot be read is named with its box in words, hidden boxes as hidden, in
 // the preview's message; the error box of a run keeps its text.
 #include "app/FieldNames.h"
-#include "app/PreviewModel.h"
+#include "app/PreviewInputs.h"
 #include "base/Errors.h"
 #include "tests/support/ScriptedPlatform.h"
 
@@ -34,7 +34,7 @@ class PreviewNamesTheBox : public ::testing::TestWithParam<NamedCase> {};
 TEST_P(PreviewNamesTheBox, InItsMessage) {
     kw::CrossingInputs in = startUpInputs();
     GetParam().change(in);
-    const kw::PreviewResult r = kw::makePreview(in);
+    const kw::PreviewResult r = kw::windowPreview(in);
     EXPECT_FALSE(r.hasPicture);
     EXPECT_EQ(r.message, GetParam().message);
 }
@@ -95,7 +95,7 @@ TEST(PreviewNamesTheBox, BoxesARunDoesNotReadAreNoFault) {
     kw::CrossingInputs in = startUpInputs();
     in.RandTexLaenge = "x";
     in.Winkel[5] = "y"; // branch 5 is off
-    EXPECT_TRUE(kw::makePreview(in).hasPicture);
+    EXPECT_TRUE(kw::windowPreview(in).hasPicture);
 }
 
 class FieldNamesInTheWindow : public ::testing::Test {
@@ -171,7 +171,7 @@ TEST_F(FieldNamesInTheWindow, TheRunsErrorBoxKeepsItsText) {
     f().handle([&] { f().bbnGoClick(); });
     ASSERT_EQ(w_.platform.errors.size(), 1u);
     EXPECT_EQ(w_.platform.errors[0], "''" + kUnreadable + ".");
-    EXPECT_EQ(kw::makePreview(f().runInputs()).message,
+    EXPECT_EQ(kw::windowPreview(f().runInputs()).message,
               "Eingaben nicht lesbar: Radius von Abzweig 6 (ausgeblendet): ''" + kUnreadable);
 }
 

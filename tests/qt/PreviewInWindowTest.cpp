@@ -2,6 +2,7 @@
 // after a short quiet time, tells when the inputs give no crossing, marks a folded verge,
 // and leaves the run's results (file, memo, stored minWinkel) alone.
 #include "ViewFixture.h"
+#include "app/PreviewInputs.h"
 #include "app/qt/PreviewPane.h"
 #include "tests/support/PreviewGate.h"
 

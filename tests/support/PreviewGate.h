@@ -2,7 +2,7 @@
 // test can act while a picture is being computed, without depending on how fast it is.
 #pragma once
 
-#include "app/qt/PreviewWorker.h"
+#include "view/PreviewWorker.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -96,7 +96,7 @@ class GlView : public ::testing::Test {
             const Vec3 a{v[i].x, v[i].y, v[i].z}, b{v[i + 1].x, v[i + 1].y, v[i + 1].z},
                 c3{v[i + 2].x, v[i + 2].y, v[i + 2].z};
             Vec3 up = kw::cross(b - a, c3 - a);
-            if (up.y < 0) up = up * -1;
+            if (up.y < 0) up = up * -1.0;
             if (!visible || kw::dot(up, view_->camera().eye() - a) <= 0) continue;
             const QPointF c = (p[0] + p[1] + p[2]) / 3;
             const double area2 = std::abs((p[1].x() - p[0].x()) * (p[2].y() - p[0].y()) -

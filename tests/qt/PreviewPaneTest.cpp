@@ -1,5 +1,5 @@
 // The preview pane, painted offscreen into images.
-#include "PreviewTestSupport.h"
+#include "tests/support/PreviewCrossings.h"
 
 #include "app/qt/PreviewPane.h"
 

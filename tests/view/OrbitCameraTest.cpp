@@ -1,6 +1,6 @@
 // The 3D view's camera without a screen: where known points appear, the ray back through a
 // pixel, the first view, fitting a scene, the orbit limits, zoom about a point and panning.
-#include "app/OrbitCamera.h"
+#include "view/OrbitCamera.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OrbitCamera, RayThroughAPixelPassesThroughThePointSeenThere) {
     OrbitCamera cam = cameraAt(135, 40, 60);
     cam.pan(13, -7);
-    for (const Vec3 p : {Vec3{0, 0, 0}, Vec3{12, 3, -7}, Vec3{-15, -1, 18}, Vec3{4, 9, 4}}) {
+    for (const Vec3 &p : {Vec3{0, 0, 0}, Vec3{12, 3, -7}, Vec3{-15, -1, 18}, Vec3{4, 9, 4}}) {
         const auto sp = cam.project(p);
         ASSERT_TRUE(sp.has_value());
         const kw::Ray ray = cam.rayThrough(sp->x, sp->y);
@@ -148,7 +148,7 @@ TEST_P(CameraFit, ShowsTheWholeSceneAndFillsTheView) {
     cam.fit();
     // How far out from the middle each corner lands, as a part of half the view (1: the edge).
     double outermost = 0;
-    for (const Vec3 p : corners(c.bounds)) {
+    for (const Vec3 &p : corners(c.bounds)) {
         const auto sp = cam.project(p);
         ASSERT_TRUE(sp.has_value());
         EXPECT_GT(sp->depth, 0);
@@ -186,7 +186,7 @@ TEST(OrbitCamera, FitToPointsComesCloserThanToTheirBox) {
     cam.fit(ring);
     EXPECT_LT(cam.distance(), boxDistance * 0.9);
     double outermost = 0;
-    for (const Vec3 p : ring) {
+    for (const Vec3 &p : ring) {
         const auto sp = cam.project(p);
         ASSERT_TRUE(sp.has_value());
         outermost = std::max({outermost, std::fabs(sp->x - 300) / 300, std::fabs(sp->y - 200) / 200});

@@ -1,7 +1,7 @@
 // The texts over the picture (branch numbers, scale bar, notes, busy note, message): inside
 // the pane, apart from each other, and readable on the road as on the background.
+#include "tests/support/PreviewCrossings.h"
 #include "tests/support/PreviewGate.h"
-#include "PreviewTestSupport.h"
 
 #include "app/qt/PreviewPane.h"
 

@@ -1,7 +1,7 @@
 // The pane computes its pictures on a worker thread: the newest inputs win, the last
 // picture stays with a "berechne …" note meanwhile, and an overtaken picture never shows.
+#include "tests/support/PreviewCrossings.h"
 #include "tests/support/PreviewGate.h"
-#include "PreviewTestSupport.h"
 
 #include "app/qt/PreviewPane.h"
 

@@ -1,7 +1,7 @@
 // The drawing data of the preview, computed without any toolkit.
-#include "PreviewTestSupport.h"
+#include "tests/support/PreviewCrossings.h"
 
-#include "app/PreviewModel.h"
+#include "view/PreviewModel.h"
 
 #include <gtest/gtest.h>
 

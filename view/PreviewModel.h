@@ -7,9 +7,11 @@
 #include "mesh/Mesh.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kw {
@@ -17,6 +19,7 @@ namespace kw {
 // A point of the ground plane (the mesh's x and z; y is height).
 struct PreviewPoint {
     double x = 0, z = 0;
+    bool operator==(const PreviewPoint &) const = default;
 };
 
 // The end of one branch, for an arrow with the branch's number.
@@ -82,17 +85,15 @@ struct PreviewResult {
 // Texture coordinates beyond this magnitude are not mapped correctly by the engine.
 inline constexpr double kPreviewTexLimit = 32.0;
 
-// Computes the picture for `in`. Never throws: unreadable numbers (named with their box),
-// arithmetic faults and a too large angle sum come back as a message. Once `stop` is
-// requested it returns at its next step with an empty result (no picture, no message), which
-// nobody is meant to show.
-PreviewResult makePreview(const CrossingInputs &in, const std::stop_token &stop = {});
+// The message of a failed read of `in` prefixed with the name of the box it comes from, or
+// nothing when no box explains it. The window knows its boxes; the view does not.
+using ReadErrorNamer = std::function<std::optional<std::string>(const CrossingInputs &, std::string_view)>;
 
-class MainWindow;
-// The inputs a run would read from `form` now, except that the verge segment shown in the
-// editor takes the boxes' values as typed (a run sees them only once the focus has left the
-// segment group). Throws kw::Error when one of those boxes cannot be read while the verge
-// uses that segment; its message names the box. Changes nothing.
-CrossingInputs previewInputs(MainWindow &form);
+// Computes the picture for `in`. Never throws: unreadable numbers (named with their box
+// where `nameBox` knows it), arithmetic faults and a too large angle sum come back as a
+// message. Once `stop` is requested it returns at its next step with an empty result (no
+// picture, no message), which nobody is meant to show.
+PreviewResult makePreview(const CrossingInputs &in, const std::stop_token &stop = {},
+                          const ReadErrorNamer &nameBox = {});
 
 } // namespace kw

@@ -1,4 +1,4 @@
-#include "app/qt/PreviewWorker.h"
+#include "view/PreviewWorker.h"
 
 #include <chrono>
 #include <utility>
@@ -12,10 +12,8 @@
 
 namespace kw {
 
-PreviewWorker::PreviewWorker(std::function<void()> finished)
-    : finished_(std::move(finished)), computation_([](const CrossingInputs &in, const std::stop_token &stop) {
-          return makePreview(in, stop);
-      }),
+PreviewWorker::PreviewWorker(std::function<void()> finished, PreviewComputation computation)
+    : finished_(std::move(finished)), computation_(std::move(computation)),
       thread_([this](const std::stop_token &stop) { run(stop); }) {}
 
 PreviewWorker::~PreviewWorker() {

@@ -1,4 +1,4 @@
-#include "app/qt/PreviewGeometry.h"
+#include "view/PreviewGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +8,9 @@ namespace kw {
 namespace {
 
 // Appends the triangle; ones without area add nothing visible and are left out.
-void addTriangle(QPolygonF &triangles, const MeshVertex &a, const MeshVertex &b, const MeshVertex &c) {
+void addTriangle(PreviewPolygon &triangles, const MeshVertex &a, const MeshVertex &b, const MeshVertex &c) {
     if (facingFromAbove(a, b, c) == Facing::Flat) return;
-    triangles << QPointF(a.x, a.z) << QPointF(b.x, b.z) << QPointF(c.x, c.z);
+    triangles.insert(triangles.end(), {{a.x, a.z}, {b.x, b.z}, {c.x, c.z}});
 }
 
 // The verge's height range: every band gets one of kVergeShades shades by its height.
@@ -48,8 +48,8 @@ bool anyFacesDown(const PreviewResult &r, std::size_t from, std::size_t count) {
 
 // Each polyline is thinned to the finest tolerance, and each coarser level from the one
 // before it: the errors add up to less than the coarsest tolerance and a tenth more.
-std::vector<QPolygonF> thinned(const QPolygonF &points) {
-    std::vector<QPolygonF> out;
+std::vector<PreviewPolygon> thinned(const PreviewPolygon &points) {
+    std::vector<PreviewPolygon> out;
     for (double tolerance : kPreviewTolerances)
         out.push_back(simplifiedPolyline(out.empty() ? points : out.back(), tolerance));
     return out;
@@ -61,20 +61,15 @@ class Builder {
         : r_(r), g_(g), done_(r.mesh.triangles.size(), false) {}
 
     void linesAndNotes() {
-        QPolygonF outline, subdivision;
-        outline.reserve(static_cast<qsizetype>(r_.outline.size()));
-        for (const auto &p : r_.outline)
-            outline.append({p.x, p.z});
-        for (const auto &p : r_.subdivisionLine)
-            subdivision.append({p.x, p.z});
-        const std::vector<QPolygonF> outlines = thinned(outline), subdivisions = thinned(subdivision);
+        const std::vector<PreviewPolygon> outlines = thinned(r_.outline),
+                                          subdivisions = thinned(r_.subdivisionLine);
         for (std::size_t l = 0; l < g_.levels.size(); ++l) {
             g_.levels[l].outline = outlines[l];
             g_.levels[l].subdivisionLine = subdivisions[l];
         }
         for (const auto &n : r_.notes) {
-            if (!g_.notesText.isEmpty()) g_.notesText += QLatin1Char('\n');
-            g_.notesText += QString::fromStdString(n);
+            if (!g_.notesText.empty()) g_.notesText += '\n';
+            g_.notesText += n;
         }
     }
 
@@ -97,13 +92,12 @@ class Builder {
             const auto from = static_cast<std::size_t>(b.firstTriangle);
             const auto count = static_cast<std::size_t>(b.triangleCount);
             if (b.rowLength < 2 || anyFacesDown(r_, from, count)) continue;
-            const std::vector<QPolygonF> inner = thinned(row(b.innerRow, b.rowLength));
-            const std::vector<QPolygonF> outer = thinned(row(b.outerRow, b.rowLength));
+            const std::vector<PreviewPolygon> inner = thinned(row(b.innerRow, b.rowLength));
+            const std::vector<PreviewPolygon> outer = thinned(row(b.outerRow, b.rowLength));
             const std::size_t shade = shading.shadeOf(vertex(b.innerRow).y, vertex(b.outerRow).y);
             for (std::size_t l = 0; l < g_.levels.size(); ++l) {
-                QPolygonF band = inner[l];
-                for (qsizetype j = outer[l].size() - 1; j >= 0; --j)
-                    band.append(outer[l][j]);
+                PreviewPolygon band = inner[l];
+                band.insert(band.end(), outer[l].rbegin(), outer[l].rend());
                 g_.levels[l].verge[shade].push_back(std::move(band));
             }
             for (std::size_t t = from; t < from + count; ++t)
@@ -130,11 +124,11 @@ class Builder {
 
   private:
     const MeshVertex &vertex(int i) const { return r_.mesh.vertices[static_cast<std::size_t>(i)]; }
-    QPolygonF row(int first, int length) const {
-        QPolygonF p;
-        p.reserve(length);
+    PreviewPolygon row(int first, int length) const {
+        PreviewPolygon p;
+        p.reserve(static_cast<std::size_t>(length));
         for (int j = 0; j < length; ++j)
-            p.append({vertex(first + j).x, vertex(first + j).z});
+            p.push_back({vertex(first + j).x, vertex(first + j).z});
         return p;
     }
 
@@ -144,28 +138,28 @@ class Builder {
 };
 
 // Distance of p from the line through a and b (from a when they coincide).
-double distanceFromLine(const QPointF &p, const QPointF &a, const QPointF &b) {
-    const QPointF d = b - a;
-    const double len = std::hypot(d.x(), d.y());
-    const QPointF ap = p - a;
-    if (len == 0) return std::hypot(ap.x(), ap.y());
-    return std::fabs(d.x() * ap.y() - d.y() * ap.x()) / len;
+double distanceFromLine(const PreviewPoint &p, const PreviewPoint &a, const PreviewPoint &b) {
+    const double dx = b.x - a.x, dz = b.z - a.z;
+    const double len = std::hypot(dx, dz);
+    const double apx = p.x - a.x, apz = p.z - a.z;
+    if (len == 0) return std::hypot(apx, apz);
+    return std::fabs(dx * apz - dz * apx) / len;
 }
 
 } // namespace
 
-QPolygonF simplifiedPolyline(const QPolygonF &points, double tolerance) {
-    const qsizetype n = points.size();
+PreviewPolygon simplifiedPolyline(const PreviewPolygon &points, double tolerance) {
+    const std::size_t n = points.size();
     if (n < 3) return points;
-    std::vector<bool> keep(static_cast<std::size_t>(n), false);
+    std::vector<bool> keep(n, false);
     keep.front() = keep.back() = true;
-    std::vector<std::pair<qsizetype, qsizetype>> spans{{0, n - 1}};
+    std::vector<std::pair<std::size_t, std::size_t>> spans{{0, n - 1}};
     while (!spans.empty()) {
         const auto [first, last] = spans.back();
         spans.pop_back();
         double farthest = -1;
-        qsizetype at = first;
-        for (qsizetype i = first + 1; i < last; ++i) {
+        std::size_t at = first;
+        for (std::size_t i = first + 1; i < last; ++i) {
             const double d = distanceFromLine(points[i], points[first], points[last]);
             if (d > farthest) {
                 farthest = d;
@@ -173,13 +167,13 @@ QPolygonF simplifiedPolyline(const QPolygonF &points, double tolerance) {
             }
         }
         if (farthest <= tolerance) continue;
-        keep[static_cast<std::size_t>(at)] = true;
+        keep[at] = true;
         spans.emplace_back(first, at);
         spans.emplace_back(at, last);
     }
-    QPolygonF out;
-    for (qsizetype i = 0; i < n; ++i)
-        if (keep[static_cast<std::size_t>(i)]) out.append(points[i]);
+    PreviewPolygon out;
+    for (std::size_t i = 0; i < n; ++i)
+        if (keep[i]) out.push_back(points[i]);
     return out;
 }
 
@@ -193,7 +187,7 @@ const PreviewPolygons *PreviewGeometry::levelFor(double pixelsPerMetre) const {
 
 PreviewGeometry buildPreviewGeometry(const PreviewResult &r, const std::stop_token &stop) {
     PreviewGeometry g;
-    g.vergeTriangles.assign(PreviewGeometry::kVergeShades, QPolygonF());
+    g.vergeTriangles.assign(PreviewGeometry::kVergeShades, PreviewPolygon());
     if (!r.hasPicture) return g;
     for (double tolerance : kPreviewTolerances) {
         PreviewPolygons level;

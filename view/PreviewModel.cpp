@@ -1,12 +1,8 @@
-#include "app/PreviewModel.h"
-
-#include "app/FieldNames.h"
-#include "app/MainWindow.h"
-#include "base/Numbers.h"
+#include "view/PreviewModel.h"
 
 #include "base/Errors.h"
+#include "base/Numbers.h"
 #include "crossing/GenerationRun.h"
-#include "crossing/MeshBuilder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,8 +117,7 @@ std::string roadCause(const CrossingModel &model, int branch) {
     if (p.SubDiv && p.SubBreite > p.Breite / 2) add("der Randstreifen ist breiter als die halbe Fahrbahn");
     const int before = branch == 1 ? n : branch - 1;
     for (int c : {before, branch}) {
-        // Corner c is rounded by the radius entered at branch c+1 (the last by branch 1's).
-        const double radius = p.abzweig[static_cast<std::size_t>(c == n ? 1 : c + 1)].Radius;
+        const double radius = p.abzweig[static_cast<std::size_t>(radiusBranchOf(c, n))].Radius;
         if (lay.winkel[c] < 0) add("der Winkel an " + cornerName(c, n) + " ist negativ");
         if (radius < 0) add("der Radius an " + cornerName(c, n) + " ist negativ");
     }
@@ -187,8 +182,9 @@ bool derive(PreviewResult &r, const CrossingModel &model, const std::stop_token 
 
 // A text that cannot be read is named with its box; any other fault says the inputs cannot
 // be computed.
-std::string inputErrorMessage(const CrossingInputs &in, std::string_view what) {
-    if (std::optional<std::string> named = namedReadError(in, what))
+std::string inputErrorMessage(const CrossingInputs &in, std::string_view what,
+                              const ReadErrorNamer &nameBox) {
+    if (std::optional<std::string> named = nameBox ? nameBox(in, what) : std::nullopt)
         return "Eingaben nicht lesbar: " + *named;
     return (isArithmeticMessage(what) ? "Eingaben nicht berechenbar: " : "Eingaben nicht lesbar: ") +
            std::string(what);
@@ -196,18 +192,16 @@ std::string inputErrorMessage(const CrossingInputs &in, std::string_view what) {
 
 } // namespace
 
-PreviewResult makePreview(const CrossingInputs &in, const std::stop_token &stop) {
+PreviewResult makePreview(const CrossingInputs &in, const std::stop_token &stop,
+                          const ReadErrorNamer &nameBox) {
     try {
-        // The steps of buildCrossingModel, with a look at `stop` before the costly mesh.
         CrossingModel model;
-        RunLog log;
-        if (readAndLayout(in, log, model.params, model.layout) == LayoutEnd::AngleSumTooLarge) {
+        if (!buildCrossingModel(in, model, stop)) {
+            if (stop.stop_requested()) return {};
             PreviewResult r = messageOnly(msgAngleSumExplained());
             r.closingAngle = model.layout.winkel[model.layout.nAbzweige];
             return r;
         }
-        if (stop.stop_requested()) return {};
-        model.mesh = buildMesh(model.params, model.layout);
         if (stop.stop_requested()) return {};
         PreviewResult r;
         r.hasPicture = true;
@@ -215,26 +209,12 @@ PreviewResult makePreview(const CrossingInputs &in, const std::stop_token &stop)
         if (!derive(r, model, stop)) return {};
         return r;
     } catch (const Error &e) {
-        return messageOnly(inputErrorMessage(in, e.what()));
+        return messageOnly(inputErrorMessage(in, e.what(), nameBox));
     } catch (const std::bad_alloc &) {
         return messageOnly("Keine Vorschau: die Kreuzung ist zu groß");
     } catch (const std::exception &) {
         return messageOnly("Keine Vorschau möglich");
     }
-}
-
-CrossingInputs previewInputs(MainWindow &form) {
-    CrossingInputs in = form.runInputs();
-    // Only a segment the run would use can make the picture unreadable.
-    const int slot = form.shownSegment;
-    if (in.RandEnabled && slot >= 1 && slot <= in.nSegments) {
-        Randsegment &s = in.segmente[static_cast<std::size_t>(slot)];
-        using F = NumberBox::Field;
-        s.Breite = readNamed(form.edtR1breite.text, in.decimalSeparator, {F::SegmentBreite, slot});
-        s.Winkel = readNamed(form.edtR1Winkel.text, in.decimalSeparator, {F::SegmentWinkel, slot});
-        s.Ende = readNamed(form.edtR1TexEnde1.text, in.decimalSeparator, {F::SegmentEnde, slot});
-    }
-    return in;
 }
 
 } // namespace kw

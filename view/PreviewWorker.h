@@ -6,8 +6,8 @@
 // through `finished`, which it calls on its own thread (it should only wake the owner).
 #pragma once
 
-#include "app/PreviewModel.h"
-#include "app/qt/PreviewGeometry.h"
+#include "view/PreviewGeometry.h"
+#include "view/PreviewModel.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -26,13 +26,15 @@ struct PreviewFrame {
     PreviewGeometry geometry;
 };
 
-// What the worker runs for one request: kw::makePreview unless a test or benchmark wants
-// another (a slow or gated one). It must return soon once `stop` is requested.
+// What the worker runs for one request: kw::makePreview, with the window's names for its
+// boxes, unless a test or benchmark wants another (a slow or gated one). It must return soon
+// once `stop` is requested.
 using PreviewComputation = std::function<PreviewResult(const CrossingInputs &, std::stop_token)>;
 
 class PreviewWorker {
   public:
-    explicit PreviewWorker(std::function<void()> finished);
+    // `computation` serves every request until setComputation() replaces it.
+    PreviewWorker(std::function<void()> finished, PreviewComputation computation);
     // Stops the running computation and waits for the thread; nothing is called afterwards.
     ~PreviewWorker();
     PreviewWorker(const PreviewWorker &) = delete;

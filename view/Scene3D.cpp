@@ -1,4 +1,4 @@
-#include "app/Scene3D.h"
+#include "view/Scene3D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,6 +112,16 @@ void addArrows(Scene3D &s, const PreviewResult &r, double heightScale) {
 }
 
 } // namespace
+
+SceneColour sceneColour(Rgb c) {
+    return {static_cast<float>(c.r) / 255.0f, static_cast<float>(c.g) / 255.0f,
+            static_cast<float>(c.b) / 255.0f};
+}
+
+ScenePalette scenePalette(const Palette &palette) {
+    return {sceneColour(palette.road), sceneColour(palette.vergeLow), sceneColour(palette.vergeHigh),
+            sceneColour(palette.warning)};
+}
 
 Vec3 sceneLightDirection() {
     const double c = std::sqrt(0.5);

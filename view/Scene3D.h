@@ -4,8 +4,9 @@
 // lines, and where the branch end arrows stand. Heights may be exaggerated for flat verges.
 #pragma once
 
-#include "app/OrbitCamera.h"
-#include "app/PreviewModel.h"
+#include "view/OrbitCamera.h"
+#include "view/Palette.h"
+#include "view/PreviewModel.h"
 
 #include <cstddef>
 #include <vector>
@@ -23,6 +24,11 @@ struct ScenePalette {
     SceneColour warning;             // triangles that face down (folds), unlit
 };
 
+// A palette colour with channels 0..1, as OpenGL takes it.
+SceneColour sceneColour(Rgb c);
+// The 3D view's colours of `palette`: those of the top view.
+ScenePalette scenePalette(const Palette &palette = kPalette);
+
 // One corner of a drawn triangle, as the vertex buffer holds it.
 struct SceneVertex {
     float x, y, z;
@@ -30,9 +36,9 @@ struct SceneVertex {
 };
 
 struct SceneArrow {
-    int branch = 0; // 1..n
-    Vec3 at;        // middle of the branch end
-    Vec3 direction; // unit, level, out of the crossing
+    int branch = 0;   // 1..n
+    Vec3 at{};        // middle of the branch end
+    Vec3 direction{}; // unit, level, out of the crossing
 };
 
 struct Scene3D {

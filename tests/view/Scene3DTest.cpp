@@ -1,7 +1,7 @@
 // What the 3D view draws, built from the preview's result without a screen: every triangle
 // once in its colour, lit so that level ground keeps the top view's colour and slopes differ,
 // folds in the warning colour, exaggerated heights, the verge rows as lines, the end arrows.
-#include "app/Scene3D.h"
+#include "view/Scene3D.h"
 #include "tests/support/Crossings.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +49,7 @@ PreviewResult foldedVerge() {
 Vec3 normalOf(const kw::SceneVertex *v) {
     const Vec3 a{v[0].x, v[0].y, v[0].z}, b{v[1].x, v[1].y, v[1].z}, c{v[2].x, v[2].y, v[2].z};
     Vec3 n = kw::normalized(kw::cross(b - a, c - a));
-    return n.y < 0 ? n * -1 : n;
+    return n.y < 0 ? n * -1.0 : n;
 }
 
 TEST(Scene3D, DrawsEveryTriangleOnceWithTheRoadInItsTopViewColour) {
@@ -92,7 +92,7 @@ TEST_P(SceneShade, LevelGroundIsOneAndSlopesDifferByTheirFacing) {
         EXPECT_LT(shade, 0.95);
     }
     EXPECT_GT(shade, 0.3); // never black: a slope away from the light still shows its colour
-    EXPECT_DOUBLE_EQ(kw::sceneShade(n * -1), shade) << "either side alike";
+    EXPECT_DOUBLE_EQ(kw::sceneShade(n * -1.0), shade) << "either side alike";
 }
 
 const double kSlope20 = std::tan(20 * std::acos(-1.0) / 180);

@@ -1,28 +1,29 @@
-// The picture of a PreviewResult as polygons in ground coordinates (point x = mesh x,
-// point y = mesh z), ready to be painted under any view transform. Building it costs about
+// The picture of a PreviewResult as polygons in ground coordinates (the mesh's x and z),
+// ready to be painted under any view transform by any painter. Building it costs about
 // as much as the result itself on a finely divided crossing, so it runs beside the result on
 // the preview's worker thread; it touches no widget.
 #pragma once
 
-#include "app/PreviewModel.h"
-
-#include <QPolygonF>
-#include <QString>
+#include "view/PreviewModel.h"
 
 #include <stop_token>
+#include <string>
 #include <vector>
 
 namespace kw {
+
+// A polygon or polyline of ground points; closed polygons do not repeat their first point.
+using PreviewPolygon = std::vector<PreviewPoint>;
 
 // The polygons of a picture thinned to one tolerance (metres): whole polygons where the
 // triangles they stand for all face up (the road inside its outline, a verge band between
 // two rows). Few large polygons paint far faster than thousands of triangles.
 struct PreviewPolygons {
     double tolerance = 0;
-    std::vector<QPolygonF> road;               // winding rule
-    std::vector<std::vector<QPolygonF>> verge; // by shade, low to high
-    QPolygonF outline;
-    QPolygonF subdivisionLine;
+    std::vector<PreviewPolygon> road;               // winding rule
+    std::vector<std::vector<PreviewPolygon>> verge; // by shade, low to high
+    PreviewPolygon outline;
+    PreviewPolygon subdivisionLine;
 };
 
 struct PreviewGeometry {
@@ -32,10 +33,10 @@ struct PreviewGeometry {
     std::vector<PreviewPolygons> levels;
     // Triangles outside those polygons (three points each): road and verge where a part
     // folds, and the down-facing ones.
-    QPolygonF roadTriangles;
-    std::vector<QPolygonF> vergeTriangles; // by shade
-    QPolygonF downTriangles;
-    QString notesText; // the result's notes, one a line
+    PreviewPolygon roadTriangles;
+    std::vector<PreviewPolygon> vergeTriangles; // by shade
+    PreviewPolygon downTriangles;
+    std::string notesText; // the result's notes, one a line (UTF-8)
 
     // The coarsest polygons whose tolerance stays below a tenth of a pixel at `pixelsPerMetre`
     // (the finest when none does); none without a picture.
@@ -54,6 +55,6 @@ PreviewGeometry buildPreviewGeometry(const PreviewResult &r, const std::stop_tok
 
 // `points` without the ones that lie within `tolerance` of the simplified line (the
 // Douglas–Peucker rule; the first and last point always stay).
-QPolygonF simplifiedPolyline(const QPolygonF &points, double tolerance);
+PreviewPolygon simplifiedPolyline(const PreviewPolygon &points, double tolerance);
 
 } // namespace kw

@@ -7,44 +7,27 @@
 
 #include "mesh/Mesh.h"
 
-#include <array>
+#include <glm/geometric.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
 #include <optional>
 #include <vector>
 
 namespace kw {
 
-struct Vec3 {
-    double x = 0, y = 0, z = 0;
-};
-inline Vec3 operator+(Vec3 a, Vec3 b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-inline Vec3 operator-(Vec3 a, Vec3 b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-inline Vec3 operator*(Vec3 a, double s) {
-    return {a.x * s, a.y * s, a.z * s};
-}
-inline double dot(Vec3 a, Vec3 b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-inline Vec3 cross(Vec3 a, Vec3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double length(Vec3 a);
+// Points, directions and matrices: GLM's, in doubles; matrices in OpenGL's column-major
+// order (m[column][row]).
+using Vec3 = glm::dvec3;
+using Mat4 = glm::dmat4;
+using glm::cross;
+using glm::dot;
+using glm::length;
 Vec3 normalized(Vec3 a); // a itself when it has no length
 
-// A 4×4 matrix in OpenGL's column-major order: m[column * 4 + row].
-struct Mat4 {
-    std::array<double, 16> m{};
-    static Mat4 identity();
-    double at(int row, int column) const { return m[static_cast<std::size_t>(column * 4 + row)]; }
-};
-Mat4 operator*(const Mat4 &a, const Mat4 &b);
-
 struct Ray {
-    Vec3 origin;
-    Vec3 direction; // unit length
+    Vec3 origin{};
+    Vec3 direction{}; // unit length
 };
 
 // Where a world point appears: widget pixels and the depth OpenGL would store (0 near .. 1 far).
@@ -133,7 +116,7 @@ class OrbitCamera {
     double azimuthDeg_ = kStartAzimuthDeg;
     double elevationDeg_ = kStartElevationDeg;
     double distance_ = 10;
-    Vec3 target_;
+    Vec3 target_{};
 };
 
 // Distance along `ray` to the triangle (a, b, c), seen from either side; empty when the ray

@@ -1,4 +1,6 @@
-#include "app/OrbitCamera.h"
+#include "view/OrbitCamera.h"
+
+#include <glm/ext/matrix_transform.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -15,32 +17,9 @@ double halfFovY() {
 
 } // namespace
 
-double length(Vec3 a) {
-    return std::sqrt(dot(a, a));
-}
-
 Vec3 normalized(Vec3 a) {
     const double l = length(a);
     return l > 0 ? a * (1 / l) : a;
-}
-
-Mat4 Mat4::identity() {
-    Mat4 r;
-    for (int i = 0; i < 4; ++i)
-        r.m[static_cast<std::size_t>(i * 5)] = 1;
-    return r;
-}
-
-Mat4 operator*(const Mat4 &a, const Mat4 &b) {
-    Mat4 r;
-    for (int c = 0; c < 4; ++c)
-        for (int row = 0; row < 4; ++row) {
-            double s = 0;
-            for (int k = 0; k < 4; ++k)
-                s += a.at(row, k) * b.at(k, c);
-            r.m[static_cast<std::size_t>(c * 4 + row)] = s;
-        }
-    return r;
 }
 
 void OrbitCamera::setViewport(int width, int height) {
@@ -72,7 +51,7 @@ void OrbitCamera::fit(const std::vector<Vec3> &points) {
     // the narrowed view (its offset from the middle over its depth within the view's
     // tangent); the farthest of these shows them all.
     const Vec3 forward = normalized(target_ - eye());
-    const Vec3 right = normalized(cross(forward, {0, 1, 0}));
+    const Vec3 right = normalized(cross(forward, Vec3{0, 1, 0}));
     const Vec3 up = cross(right, forward);
     const double tanY = std::tan(halfFovY()) * kFitFill, tanX = tanY * aspect();
     double d = 0;
@@ -127,24 +106,14 @@ struct Axes {
 
 Axes axesOf(Vec3 eye, Vec3 target) {
     const Vec3 f = normalized(target - eye);
-    const Vec3 s = normalized(cross(f, {0, 1, 0}));
+    const Vec3 s = normalized(cross(f, Vec3{0, 1, 0}));
     return {s, cross(s, f), f};
 }
 
 } // namespace
 
 Mat4 OrbitCamera::viewMatrix() const {
-    const Vec3 e = eye();
-    const Axes a = axesOf(e, target_);
-    Mat4 v = Mat4::identity();
-    const Vec3 rows[3] = {a.right, a.up, a.forward * -1};
-    for (int r = 0; r < 3; ++r) {
-        v.m[static_cast<std::size_t>(0 * 4 + r)] = rows[r].x;
-        v.m[static_cast<std::size_t>(1 * 4 + r)] = rows[r].y;
-        v.m[static_cast<std::size_t>(2 * 4 + r)] = rows[r].z;
-        v.m[static_cast<std::size_t>(3 * 4 + r)] = -dot(rows[r], e);
-    }
-    return v;
+    return glm::lookAt(eye(), target_, Vec3{0, 1, 0});
 }
 
 double OrbitCamera::farPlane() const {
@@ -159,15 +128,17 @@ double OrbitCamera::nearPlane() const {
     return std::max(f - 4 * sceneRadius_, f / 2000);
 }
 
+// OpenGL's perspective (depth -1 near .. 1 far), written out so that the figures are those
+// of the view's own rule, not of a library's regrouped arithmetic.
 Mat4 OrbitCamera::projectionMatrix() const {
     const double f = 1 / std::tan(halfFovY());
     const double n = nearPlane(), fa = farPlane();
-    Mat4 p;
-    p.m[0] = f / aspect();
-    p.m[5] = f;
-    p.m[10] = (fa + n) / (n - fa);
-    p.m[11] = -1;
-    p.m[14] = 2 * fa * n / (n - fa);
+    Mat4 p(0.0);
+    p[0][0] = f / aspect();
+    p[1][1] = f;
+    p[2][2] = (fa + n) / (n - fa);
+    p[2][3] = -1;
+    p[3][2] = 2 * fa * n / (n - fa);
     return p;
 }
 
@@ -175,7 +146,7 @@ std::optional<ScreenPoint> OrbitCamera::project(Vec3 p) const {
     const Mat4 vp = viewProjection();
     double clip[4];
     for (int r = 0; r < 4; ++r)
-        clip[r] = vp.at(r, 0) * p.x + vp.at(r, 1) * p.y + vp.at(r, 2) * p.z + vp.at(r, 3);
+        clip[r] = vp[0][r] * p.x + vp[1][r] * p.y + vp[2][r] * p.z + vp[3][r];
     if (clip[3] <= 1e-12) return std::nullopt;
     const double nx = clip[0] / clip[3], ny = clip[1] / clip[3], nz = clip[2] / clip[3];
     return ScreenPoint{(nx + 1) / 2 * width_, (1 - ny) / 2 * height_, (nz + 1) / 2};

@@ -1,0 +1,80 @@
+// The numbered arrows both pictures draw at the branch ends: the same shape in the top view
+// and, seen in perspective, in the 3D view.
+#include "view/Arrows.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+double distance(kw::WidgetPoint a, kw::WidgetPoint b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+struct Direction {
+    double x, y;
+};
+class TopViewArrow : public ::testing::TestWithParam<Direction> {};
+
+TEST_P(TopViewArrow, ShaftHeadAndNumberLieAlongTheBranch) {
+    const Direction d = GetParam();
+    const kw::WidgetPoint from{100, 50};
+    const kw::ArrowMark a = kw::topViewArrow(4, from, d.x, d.y);
+    EXPECT_EQ(a.branch, 4);
+    EXPECT_NEAR(distance(a.from, a.tip), kw::kArrowLength, 1e-12);
+    EXPECT_NEAR(a.tip.x, from.x + d.x * kw::kArrowLength, 1e-12);
+    EXPECT_NEAR(a.tip.y, from.y + d.y * kw::kArrowLength, 1e-12);
+    // The head: symmetric about the shaft, its base the head's length back from the tip.
+    const kw::WidgetPoint base{(a.headLeft.x + a.headRight.x) / 2, (a.headLeft.y + a.headRight.y) / 2};
+    EXPECT_NEAR(distance(base, a.tip), kw::kArrowHeadLength, 1e-12);
+    EXPECT_NEAR(distance(a.headLeft, a.headRight), 2 * kw::kArrowHeadHalfWidth, 1e-12);
+    EXPECT_NEAR((a.headLeft.x - a.headRight.x) * d.x + (a.headLeft.y - a.headRight.y) * d.y, 0, 1e-12);
+    // The number's disc just beyond the tip.
+    EXPECT_NEAR(distance(a.tip, a.label), kw::kArrowLabelRadius + kw::kArrowLabelGap, 1e-12);
+}
+INSTANTIATE_TEST_SUITE_P(Directions, TopViewArrow,
+                         ::testing::Values(Direction{0, -1}, Direction{1, 0}, Direction{0.6, 0.8},
+                                           Direction{-std::sqrt(0.5), std::sqrt(0.5)}));
+
+kw::Scene3D oneArrow(kw::Vec3 at, kw::Vec3 direction) {
+    kw::Scene3D s;
+    s.arrows.push_back({2, at, direction});
+    s.bounds = {-20, 20, -1, 1, -20, 20};
+    return s;
+}
+
+TEST(SceneArrows, SeenFromAboveTheyKeepTheTopViewsSizeInPixels) {
+    kw::OrbitCamera camera;
+    camera.setViewport(800, 600);
+    camera.setScene(oneArrow({}, {1, 0, 0}).bounds);
+    // From the south, nearly straight down: north up and east right, as in the top view.
+    camera.setOrientation(180, kw::OrbitCamera::kMaxElevationDeg);
+    camera.fit();
+    const kw::Scene3D s = oneArrow(camera.target(), {1, 0, 0});
+    const std::vector<kw::ArrowMark> marks = kw::sceneArrows(s, camera);
+    ASSERT_EQ(marks.size(), 1u);
+    const kw::ArrowMark &a = marks[0];
+    EXPECT_EQ(a.branch, 2);
+    const auto from = camera.project(camera.target());
+    ASSERT_TRUE(from.has_value());
+    EXPECT_NEAR(a.from.x, from->x, 1e-9);
+    EXPECT_NEAR(a.from.y, from->y, 1e-9);
+    // At the target's depth: the top view's lengths, pointing east (right).
+    EXPECT_NEAR(distance(a.from, a.tip), kw::kArrowLength, 0.5);
+    EXPECT_GT(a.tip.x, a.from.x + kw::kArrowLength - 0.5);
+    EXPECT_NEAR(distance(a.headLeft, a.headRight), 2 * kw::kArrowHeadHalfWidth, 0.2);
+    EXPECT_NEAR(distance(a.tip, a.label), kw::kArrowLabelRadius + kw::kArrowLabelGap, 0.3);
+}
+
+TEST(SceneArrows, AnArrowBehindTheEyeIsLeftOut) {
+    kw::OrbitCamera camera;
+    camera.setViewport(400, 300);
+    camera.setScene(oneArrow({}, {1, 0, 0}).bounds);
+    camera.reset();
+    const kw::Vec3 behind = camera.eye() + (camera.eye() - camera.target()) * 0.5;
+    EXPECT_TRUE(kw::sceneArrows(oneArrow(behind, {1, 0, 0}), camera).empty());
+    EXPECT_EQ(kw::sceneArrows(oneArrow(camera.target(), {0, 0, -1}), camera).size(), 1u);
+}
+
+} // namespace
