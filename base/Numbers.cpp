@@ -463,7 +463,7 @@ double StrToFloatLocal(std::string_view text, char sep) {
     p = parseNumber(changed, sep, v);
     if (p == Parse::Ok) return v;
     if (p == Parse::Overflow) throw Error(kMsgOverflow);
-    throw Error("'" + changed + "' ist kein gültiger Gleitkommawert");
+    throw Error("'" + visibleNuls(changed) + "' ist kein gültiger Gleitkommawert");
 }
 
 Ext checkedDiv(Ext a, Ext b) {

@@ -2,6 +2,8 @@
 
 #include "base/Text.h"
 
+#include <cwctype>
+
 namespace kw {
 
 #ifdef _WIN32
@@ -75,6 +77,28 @@ std::string joinPath(std::string_view folder, std::string_view name) {
 
 std::string fileNameOf(std::string_view path) {
     return utf8FromPath(pathFromUtf8(path).filename());
+}
+
+std::string placeOf(std::string_view name) {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(pathFromUtf8(name), ec);
+    if (ec) p = pathFromUtf8(name);
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(p, ec);
+    if (ec) resolved = p.lexically_normal();
+#ifdef _WIN32
+    std::wstring folded = resolved.native();
+    for (wchar_t &c : folded)
+        c = static_cast<wchar_t>(std::towlower(c));
+    return utf8FromWide(folded);
+#else
+    return resolved.native();
+#endif
+}
+
+bool namesOneFile(std::string_view a, std::string_view b) {
+    if (placeOf(a) == placeOf(b)) return true;
+    std::error_code ec;
+    return std::filesystem::equivalent(pathFromUtf8(a), pathFromUtf8(b), ec) && !ec;
 }
 
 } // namespace kw

@@ -3,6 +3,7 @@
 #include "base/FileWrite.h"
 
 #include "base/Errors.h"
+#include "base/TemporaryNames.h"
 #include "tests/support/Bounded.h"
 #include "tests/support/Files.h"
 
@@ -13,8 +14,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <future>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -244,6 +248,61 @@ TEST(FileReplacement, AbandonedTemporariesGoLiveOnesStay) {
     EXPECT_EQ(kwtest::readBytes(target), "live");
     left = temporaries(dir.path());
     EXPECT_EQ(left, (std::vector<std::string>{".anders.i3d.abcdef", ".ziel.i3d.toolong"}));
+}
+
+// A file of the user whose name looks like a temporary file, and a temporary file of a process
+// that still lives, stay; only a temporary file of an ended process goes.
+TEST(FileReplacement, OnlyTemporariesOfEndedProcessesAreRemoved) {
+    TempFolder dir;
+    const std::string target = dir.file("k.glb");
+    const std::string stem = kw::temporaryStem("k.glb", 200);
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string mine[] = {".k.glb.backup", ".k.glb.aB3xYz",
+                                kw::temporaryName(stem, static_cast<unsigned long>(::getppid()), "abcdef")};
+    for (const std::string &name : mine)
+        kwtest::writeBytes(dir / name, "mine");
+    const std::string stale = kw::temporaryName(stem, static_cast<unsigned long>(ended), "abcdef");
+    kwtest::writeBytes(dir / stale, "stale");
+
+    kw::replaceFileContents(target, "new");
+    for (const std::string &name : mine)
+        EXPECT_EQ(kwtest::readBytes(dir / name), "mine") << name;
+    EXPECT_FALSE(fs::exists(dir / stale));
+    EXPECT_EQ(kwtest::readBytes(target), "new");
+}
+
+// Two sets replaced at the same time never mix: a set's renames wait for the lock beside the
+// outputs, and the lock file goes again.
+TEST(FileReplacement, ASetWaitsForTheLockBesideItsFiles) {
+    TempFolder dir;
+    const std::string obj = dir.file("k.obj"), mtl = dir.file("k.mtl");
+    kwtest::writeBytes(obj, "old obj");
+    kwtest::writeBytes(mtl, "old mtl");
+    const std::string lockPath = dir.file(kw::kOutputLockName);
+    const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT, 0666);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+
+    auto committed = std::async(std::launch::async, [&] {
+        kw::FileReplacement m(mtl), o(obj);
+        m.write("new mtl");
+        o.write("new obj");
+        kw::FileReplacement *set[] = {&m, &o};
+        kw::FileReplacement::commitTogether(set);
+    });
+    EXPECT_EQ(committed.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    EXPECT_EQ(kwtest::readBytes(obj), "old obj");
+    EXPECT_EQ(kwtest::readBytes(mtl), "old mtl");
+    // Released as a run releases it: the name goes first, then the lock.
+    ::unlink(lockPath.c_str());
+    ::close(lock);
+    ASSERT_EQ(committed.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    committed.get();
+    EXPECT_EQ(kwtest::readBytes(obj), "new obj");
+    EXPECT_EQ(kwtest::readBytes(mtl), "new mtl");
+    EXPECT_EQ(kwtest::folderEntries(dir.path()), (std::vector<std::string>{"k.mtl", "k.obj"}));
 }
 
 // A full disk: the old file stays, no temporary file is left.

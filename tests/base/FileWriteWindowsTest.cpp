@@ -5,12 +5,15 @@
 #include "base/FileWrite.h"
 
 #include "base/Errors.h"
+#include "base/TemporaryNames.h"
 #include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <windows.h>
 
 namespace {
@@ -40,21 +43,24 @@ TEST(FileReplacement, AbandonedTemporariesGoLiveOnesStay) {
     TempFolder dir;
     const std::string target = dir.file("ziel.i3d");
     kwtest::writeBytes(target, "old");
-    kwtest::writeBytes(dir / ".ziel.i3d.aB3xYz", "abandoned");
-    // Not a temporary file by its name, and one of another target: both stay.
+    kwtest::writeBytes(dir / kw::temporaryName(".ziel.i3d.", 4242, "aB3xYz"), "abandoned");
+    // Not a temporary file by its name (the second has the shape of a temporary file without
+    // the program's mark), and one of another target: all stay.
     kwtest::writeBytes(dir / ".ziel.i3d.toolong", "mine");
+    kwtest::writeBytes(dir / ".ziel.i3d.aB3xYz", "mine");
     kwtest::writeBytes(dir / ".anders.i3d.abcdef", "other");
 
     kw::FileReplacement live(target);
     live.write("live");
-    EXPECT_EQ(temporaries(dir.path()).size(), 3u) << "the abandoned file is gone, the live one is there";
+    EXPECT_EQ(temporaries(dir.path()).size(), 4u) << "the abandoned file is gone, the live one is there";
 
     kw::replaceFileContents(target, "second");
     EXPECT_EQ(kwtest::readBytes(target), "second");
-    EXPECT_EQ(temporaries(dir.path()).size(), 3u) << "a living replacement's file stays";
+    EXPECT_EQ(temporaries(dir.path()).size(), 4u) << "a living replacement's file stays";
     live.commit();
     EXPECT_EQ(kwtest::readBytes(target), "live");
-    EXPECT_EQ(temporaries(dir.path()), (std::vector<std::string>{".anders.i3d.abcdef", ".ziel.i3d.toolong"}));
+    EXPECT_EQ(temporaries(dir.path()),
+              (std::vector<std::string>{".anders.i3d.abcdef", ".ziel.i3d.aB3xYz", ".ziel.i3d.toolong"}));
 }
 
 TEST(FileReplacement, UncommittedReplacementLeavesTheOldFile) {
@@ -67,6 +73,55 @@ TEST(FileReplacement, UncommittedReplacementLeavesTheOldFile) {
     }
     EXPECT_EQ(kwtest::readBytes(target), "old");
     EXPECT_EQ(kwtest::folderEntries(dir.path()), std::vector<std::string>{"ziel.i3d"});
+}
+
+// A device name is no file to replace: the message names it with the system's words for why.
+TEST(FileReplacement, ADeviceNameIsRefusedWithItsName) {
+    TempFolder dir;
+    const std::string target = dir.file("nul.glb");
+    try {
+        kw::FileReplacement out(target);
+        out.write("x");
+        out.commit();
+        ADD_FAILURE() << "written to a device name";
+    } catch (const kw::IoError &e) {
+        EXPECT_EQ(e.detail().rfind(target + ": ", 0), 0u) << e.detail();
+        EXPECT_FALSE(e.cause().empty());
+    }
+}
+
+// Two sets replaced at the same time never mix: a set's renames wait for the lock beside the
+// outputs, which goes again with its last handle.
+TEST(FileReplacement, ASetWaitsForTheLockBesideItsFiles) {
+    TempFolder dir;
+    const std::string obj = dir.file("k.obj"), mtl = dir.file("k.mtl");
+    kwtest::writeBytes(obj, "old obj");
+    kwtest::writeBytes(mtl, "old mtl");
+    const std::wstring lockPath = (dir / kw::kOutputLockName).wstring();
+    const HANDLE lock = CreateFileW(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    OVERLAPPED whole{};
+    ASSERT_TRUE(LockFileEx(lock, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole));
+
+    auto committed = std::async(std::launch::async, [&] {
+        kw::FileReplacement m(mtl), o(obj);
+        m.write("new mtl");
+        o.write("new obj");
+        kw::FileReplacement *set[] = {&m, &o};
+        kw::FileReplacement::commitTogether(set);
+    });
+    EXPECT_EQ(committed.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    EXPECT_EQ(kwtest::readBytes(obj), "old obj");
+    EXPECT_EQ(kwtest::readBytes(mtl), "old mtl");
+    UnlockFileEx(lock, 0, MAXDWORD, MAXDWORD, &whole);
+    CloseHandle(lock);
+    ASSERT_EQ(committed.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    committed.get();
+    EXPECT_EQ(kwtest::readBytes(obj), "new obj");
+    EXPECT_EQ(kwtest::readBytes(mtl), "new mtl");
+    EXPECT_EQ(kwtest::folderEntries(dir.path()), (std::vector<std::string>{"k.mtl", "k.obj"}));
 }
 
 TEST(FileReplacement, UnflushedReplacementWritesTheSameBytes) {
