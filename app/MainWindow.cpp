@@ -93,7 +93,7 @@ bool TForm1::handle(const std::function<void()> &handler) {
     } catch (const std::bad_alloc &) {
         platform_.errorBox(std::string(kMsgOutOfMemory) + ".");
     } catch (const std::exception &e) {
-        platform_.errorBox(std::string(e.what()) + ".");
+        platform_.errorBox(errorBoxText(e));
     }
     return false;
 }
@@ -143,6 +143,7 @@ CrossingInputs TForm1::runInputs() {
     in.decimalSeparator = platform_.decimalSeparator();
     in.exportProgram = std::string("Knotenwerk by ") + kCredit;
     in.exportVersion = kFileExportVersion;
+    in.programVersion = kProjectVersion;
     return in;
 }
 
