@@ -408,11 +408,6 @@ void FileReplacement::write(std::string_view bytes) {
     }
 }
 
-void FileReplacement::commit() {
-    FileReplacement *const self = this;
-    commitTogether(std::span<FileReplacement *const>(&self, 1));
-}
-
 // The file stays open, and so locked, until it has its final name.
 void FileReplacement::flushTemporary() {
     if (!tmpPath_.empty() && durability_ == Durability::ToDisk && ::fsync(fd_) != 0) throw IoError(errno);
@@ -448,17 +443,14 @@ void FileReplacement::commitTogether(std::span<FileReplacement *const> files) {
             f->flushTemporary();
         }
         current = nullptr;
-        // One lock per folder, taken in the order of the names so that two runs never wait
-        // for each other's second lock.
+        // One lock per folder however the outputs name it, taken in an order every run shares.
         std::vector<std::string> folders;
         for (const FileReplacement *f : files)
-            if (!f->tmpPath_.empty()) folders.push_back(placeOf(folderOf(f->target_)));
-        std::sort(folders.begin(), folders.end());
-        folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+            if (!f->tmpPath_.empty()) folders.push_back(folderOf(f->target_));
         std::vector<std::unique_ptr<FolderLock>> locks;
         if (files.size() > 1)
-            for (const std::string &folder : folders)
-                locks.push_back(std::make_unique<FolderLock>(folder));
+            for (const std::string &place : distinctPlaces(folders))
+                locks.push_back(std::make_unique<FolderLock>(place));
         {
             CleanupSignalsHeld held;
             for (FileReplacement *f : files) {

@@ -42,7 +42,10 @@ class FileReplacement {
     FileReplacement &operator=(const FileReplacement &) = delete;
 
     void write(std::string_view bytes);
-    void commit();
+    void commit() {
+        FileReplacement *const self = this;
+        commitTogether(std::span<FileReplacement *const>(&self, 1));
+    }
 
     // Puts a set of replacements in place together, in the order given (a file before the
     // files that refer to it): every temporary file is flushed first, then they are renamed

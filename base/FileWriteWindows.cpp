@@ -329,11 +329,6 @@ void FileReplacement::write(std::string_view bytes) {
     }
 }
 
-void FileReplacement::commit() {
-    FileReplacement *const self = this;
-    commitTogether(std::span<FileReplacement *const>(&self, 1));
-}
-
 void FileReplacement::flushTemporary() {
     if (durability_ == Durability::ToDisk && !FlushFileBuffers(handleOf(fd_))) throwLastError();
 }
@@ -369,18 +364,14 @@ void FileReplacement::commitTogether(std::span<FileReplacement *const> files) {
             f->flushTemporary();
         }
         current = nullptr;
-        // One lock per folder, taken in the order of the names so that two runs never wait
-        // for each other's second lock.
-        // One name per folder, however the outputs named it.
-        std::vector<std::wstring> folders;
+        // One lock per folder however the outputs name it, taken in an order every run shares.
+        std::vector<std::string> folders;
         for (const FileReplacement *f : files)
-            folders.push_back(wideFromUtf8(placeOf(utf8FromWide(folderOf(wideFromUtf8(f->target_))))));
-        std::sort(folders.begin(), folders.end());
-        folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+            folders.push_back(utf8FromWide(folderOf(wideFromUtf8(f->target_))));
         std::vector<std::unique_ptr<FolderLock>> locks;
         if (files.size() > 1)
-            for (const std::wstring &folder : folders)
-                locks.push_back(std::make_unique<FolderLock>(folder));
+            for (const std::string &place : distinctPlaces(folders))
+                locks.push_back(std::make_unique<FolderLock>(wideFromUtf8(place)));
         // The console control handler waits for the table's mutex: no temporary file is
         // removed while the set is renamed.
         const std::lock_guard<std::recursive_mutex> held(temporaries().mutex);

@@ -2,6 +2,7 @@
 
 #include "base/Text.h"
 
+#include <algorithm>
 #include <cwctype>
 
 namespace kw {
@@ -93,6 +94,16 @@ std::string placeOf(std::string_view name) {
 #else
     return resolved.native();
 #endif
+}
+
+std::vector<std::string> distinctPlaces(const std::vector<std::string> &names) {
+    std::vector<std::string> places;
+    places.reserve(names.size());
+    for (const std::string &name : names)
+        places.push_back(placeOf(name));
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    return places;
 }
 
 bool namesOneFile(std::string_view a, std::string_view b) {

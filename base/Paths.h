@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kw {
 
@@ -30,6 +31,10 @@ std::string fileNameOf(std::string_view path);
 // absolute, its links resolved as far as they exist, and on Windows in lower case (the file
 // system ignores letter case there). It still names the place.
 std::string placeOf(std::string_view name);
+
+// The places of the folders `names` stand for, each once, in an order that is the same for
+// every process (a set of locks taken in that order never waits in a circle).
+std::vector<std::string> distinctPlaces(const std::vector<std::string> &names);
 
 // Whether two names stand for one file: the same place, or two names of one existing file
 // (a hard link).

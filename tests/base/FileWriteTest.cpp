@@ -14,8 +14,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
-#include <future>
-#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -271,38 +269,6 @@ TEST(FileReplacement, OnlyTemporariesOfEndedProcessesAreRemoved) {
         EXPECT_EQ(kwtest::readBytes(dir / name), "mine") << name;
     EXPECT_FALSE(fs::exists(dir / stale));
     EXPECT_EQ(kwtest::readBytes(target), "new");
-}
-
-// Two sets replaced at the same time never mix: a set's renames wait for the lock beside the
-// outputs, and the lock file goes again.
-TEST(FileReplacement, ASetWaitsForTheLockBesideItsFiles) {
-    TempFolder dir;
-    const std::string obj = dir.file("k.obj"), mtl = dir.file("k.mtl");
-    kwtest::writeBytes(obj, "old obj");
-    kwtest::writeBytes(mtl, "old mtl");
-    const std::string lockPath = dir.file(kw::kOutputLockName);
-    const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT, 0666);
-    ASSERT_GE(lock, 0);
-    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
-
-    auto committed = std::async(std::launch::async, [&] {
-        kw::FileReplacement m(mtl), o(obj);
-        m.write("new mtl");
-        o.write("new obj");
-        kw::FileReplacement *set[] = {&m, &o};
-        kw::FileReplacement::commitTogether(set);
-    });
-    EXPECT_EQ(committed.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
-    EXPECT_EQ(kwtest::readBytes(obj), "old obj");
-    EXPECT_EQ(kwtest::readBytes(mtl), "old mtl");
-    // Released as a run releases it: the name goes first, then the lock.
-    ::unlink(lockPath.c_str());
-    ::close(lock);
-    ASSERT_EQ(committed.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    committed.get();
-    EXPECT_EQ(kwtest::readBytes(obj), "new obj");
-    EXPECT_EQ(kwtest::readBytes(mtl), "new mtl");
-    EXPECT_EQ(kwtest::folderEntries(dir.path()), (std::vector<std::string>{"k.mtl", "k.obj"}));
 }
 
 // A full disk: the old file stays, no temporary file is left.

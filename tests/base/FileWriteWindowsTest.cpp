@@ -11,9 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <functional>
-#include <future>
 #include <windows.h>
 
 namespace {
@@ -88,40 +86,6 @@ TEST(FileReplacement, ADeviceNameIsRefusedWithItsName) {
         EXPECT_EQ(e.detail().rfind(target + ": ", 0), 0u) << e.detail();
         EXPECT_FALSE(e.cause().empty());
     }
-}
-
-// Two sets replaced at the same time never mix: a set's renames wait for the lock beside the
-// outputs, which goes again with its last handle.
-TEST(FileReplacement, ASetWaitsForTheLockBesideItsFiles) {
-    TempFolder dir;
-    const std::string obj = dir.file("k.obj"), mtl = dir.file("k.mtl");
-    kwtest::writeBytes(obj, "old obj");
-    kwtest::writeBytes(mtl, "old mtl");
-    const std::wstring lockPath = (dir / kw::kOutputLockName).wstring();
-    const HANDLE lock = CreateFileW(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
-    OVERLAPPED whole{};
-    ASSERT_TRUE(LockFileEx(lock, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole));
-
-    auto committed = std::async(std::launch::async, [&] {
-        kw::FileReplacement m(mtl), o(obj);
-        m.write("new mtl");
-        o.write("new obj");
-        kw::FileReplacement *set[] = {&m, &o};
-        kw::FileReplacement::commitTogether(set);
-    });
-    EXPECT_EQ(committed.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
-    EXPECT_EQ(kwtest::readBytes(obj), "old obj");
-    EXPECT_EQ(kwtest::readBytes(mtl), "old mtl");
-    UnlockFileEx(lock, 0, MAXDWORD, MAXDWORD, &whole);
-    CloseHandle(lock);
-    ASSERT_EQ(committed.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    committed.get();
-    EXPECT_EQ(kwtest::readBytes(obj), "new obj");
-    EXPECT_EQ(kwtest::readBytes(mtl), "new mtl");
-    EXPECT_EQ(kwtest::folderEntries(dir.path()), (std::vector<std::string>{"k.mtl", "k.obj"}));
 }
 
 TEST(FileReplacement, UnflushedReplacementWritesTheSameBytes) {

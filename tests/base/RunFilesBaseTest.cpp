@@ -10,7 +10,18 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <future>
 #include <string>
+#include <vector>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -35,6 +46,74 @@ TEST(TemporaryNames, NamesShapedLikeTheOldTemporariesAreTheUsers) {
         SCOPED_TRACE(entry);
         EXPECT_FALSE(kw::temporaryOwner(entry, stem));
     }
+}
+
+// The lock beside a set's files, held as another run holds it while it renames its set.
+class HeldLock {
+  public:
+    explicit HeldLock(const std::filesystem::path &path) {
+#ifdef _WIN32
+        h_ = CreateFileW(path.wstring().c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                         FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        OVERLAPPED whole{};
+        held_ = h_ != INVALID_HANDLE_VALUE &&
+                LockFileEx(h_, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole);
+#else
+        path_ = path.string();
+        fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT, 0666);
+        held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0;
+#endif
+    }
+    bool held() const {
+        return held_;
+    }
+    // As a run lets go: the name goes with the lock.
+    void release() {
+#ifdef _WIN32
+        CloseHandle(h_);
+#else
+        ::unlink(path_.c_str());
+        ::close(fd_);
+#endif
+    }
+
+  private:
+#ifdef _WIN32
+    HANDLE h_ = INVALID_HANDLE_VALUE;
+#else
+    std::string path_;
+    int fd_ = -1;
+#endif
+    bool held_ = false;
+};
+
+// Two sets replaced at the same time never mix: a set's renames wait for the lock beside the
+// outputs, and the lock file goes again.
+TEST(FileReplacement, ASetWaitsForTheLockBesideItsFiles) {
+    kwtest::TempFolder dir;
+    const std::string obj = dir.file("k.obj"), mtl = dir.file("k.mtl");
+    kwtest::writeBytes(obj, "old obj");
+    kwtest::writeBytes(mtl, "old mtl");
+    HeldLock lock(dir / kw::kOutputLockName);
+    ASSERT_TRUE(lock.held());
+
+    auto committed = std::async(std::launch::async, [&] {
+        kw::FileReplacement m(mtl), o(obj);
+        m.write("new mtl");
+        o.write("new obj");
+        kw::FileReplacement *set[] = {&m, &o};
+        kw::FileReplacement::commitTogether(set);
+    });
+    EXPECT_EQ(committed.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    EXPECT_EQ(kwtest::readBytes(obj), "old obj");
+    EXPECT_EQ(kwtest::readBytes(mtl), "old mtl");
+    lock.release();
+    ASSERT_EQ(committed.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    committed.get();
+    EXPECT_EQ(kwtest::readBytes(obj), "new obj");
+    EXPECT_EQ(kwtest::readBytes(mtl), "new mtl");
+    EXPECT_EQ(kwtest::folderEntries(dir.path()), (std::vector<std::string>{"k.mtl", "k.obj"}));
 }
 
 TEST(FileText, ByteOrderMarksAreReadAsTheirText) {
