@@ -103,7 +103,7 @@ void TForm1::loadParameters(const std::string &path) {
     const IniFile ini(path);
     // The INI reader takes a file it cannot read for an empty one; loading that would
     // silently replace every input by its default.
-    if (!ini.wasRead()) throw Error("Aus " + path + " kann nicht gelesen werden");
+    if (!ini.wasRead()) throw Error("Aus " + path + " kann nicht gelesen werden", ini.readFailure());
     lblParameter1.caption = "Parameter geladen aus";
     lblParameter.caption = bareFileName(path);
     const char sep = platform_.decimalSeparator();

@@ -1,16 +1,20 @@
 // knotenwerk-cli: the window driven without a screen. Start-up without the settings file,
 // optionally "Load Parameter" with the file from the command line, the options, "i3d-File"
-// and one press of "Go"; the memo goes to stdout, what a message box would show to stderr.
+// and one press of "Go"; the memo goes to stdout, what a message box would show to stderr,
+// and after a completed run the notes the window's preview shows, as "Hinweis: " lines.
 // Every failure ends with its message on stderr and exit status 1, also one of writing the
-// report and running out of memory.
+// report and running out of memory. A reader of the report that stops early (`| head`) is the
+// ordinary end of a pipe: the rest of the report is dropped without a message.
 #include "cli/CliPlatform.h"
 #include "cli/Console.h"
 #include "cli/Options.h"
 
 #include "app/MainWindow.h"
+#include "app/RunNotes.h"
 #include "base/Errors.h"
 #include "base/FileWrite.h"
 
+#include <cerrno>
 #include <iostream>
 #include <new>
 #include <string>
@@ -73,6 +77,7 @@ int run(int argc, char **argv) {
     form.furtherOutputFiles.assign(outputs.begin() + 1, outputs.end());
     form.handle([&] { form.bbnSaveClick(); });
     form.handle([&] { form.bbnGoClick(); });
+    const bool completed = platform.errors.empty() && platform.warnings.empty();
 
     std::string report;
     for (const std::string &line : form.mmoStatus.lines)
@@ -80,12 +85,18 @@ int run(int argc, char **argv) {
     bool reported = true;
     try {
         kw::writeStandardOutput(report);
-    } catch (const kw::IoError &e) {
-        reported = false;
-        platform.errors.push_back(std::string(e.what()) + ".");
+    } catch (kw::IoError &e) {
+        if (e.code() != EPIPE) {
+            reported = false;
+            e.nameFile("Standardausgabe");
+            platform.errors.push_back(kw::errorBoxText(e));
+        }
     }
     for (const std::string &w : platform.warnings)
         std::cerr << w << '\n';
+    if (completed)
+        for (const std::string &note : kw::crossingNotes(form))
+            std::cerr << "Hinweis: " << note << '\n';
     printErrors(platform);
     return reported && platform.warnings.empty() && platform.errors.empty() ? 0 : 1;
 }

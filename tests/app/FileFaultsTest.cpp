@@ -35,7 +35,8 @@ TEST(FileFaults, FifoAsParameterFileIsRefusedAtOnce) {
         const bool loaded = w.form.handle([&] { w.form.bbnLoadParaClick(); });
         const bool ok =
             !loaded &&
-            w.platform.errors == std::vector<std::string>{"Aus " + fifo + " kann nicht gelesen werden."} &&
+            w.platform.errors == std::vector<std::string>{"Aus " + fifo + " kann nicht gelesen werden.\n" +
+                                                          fifo + ": keine gewöhnliche Datei"} &&
             w.form.edtBreite.text == "9";
         return ok ? 0 : 1;
     });

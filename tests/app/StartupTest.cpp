@@ -264,7 +264,10 @@ TEST_P(CloseWhenUnwritable, NamesTheFileAndAsks) {
     w.form.Top = 77;
     w.platform.questionAnswers = {GetParam().answer};
     EXPECT_EQ(w.form.FormCloseQuery(), GetParam().answer);
-    EXPECT_EQ(w.platform.errors, std::vector<std::string>{"In " + path + " kann nicht geschrieben werden."});
+    ASSERT_EQ(w.platform.errors.size(), 1u);
+    EXPECT_EQ(w.platform.errors[0].rfind("In " + path + " kann nicht geschrieben werden.\n" + path + ": ", 0),
+              0u)
+        << w.platform.errors[0];
     EXPECT_EQ(w.platform.questions,
               std::vector<std::string>{
                   "Die Einstellungen konnten nicht gespeichert werden. Knotenwerk trotzdem beenden?"});
