@@ -90,10 +90,12 @@ struct SinCos {
 // they are exact (sqrt is correctly rounded everywhere), so that a branch end along an axis
 // gets a rotation without the noise of sin(pi), which differs between math libraries.
 SinCos halfAngle(double deg) {
-    if (std::fmod(deg, 90.0) == 0) {
+    // Within rounding of a multiple of 90 degrees, as the branch ends' translations are.
+    const double quadrants = std::round(deg / 90);
+    if (std::fabs(deg - quadrants * 90) < 1e-9) {
         const long double r = std::sqrt(0.5L);
         const long double sines[8] = {0, r, 1, r, 0, -r, -1, -r};
-        const long eighth = std::lround(std::fmod(deg, 720.0) / 90);
+        const long eighth = std::lround(std::fmod(quadrants, 8.0));
         const auto k = static_cast<std::size_t>(((eighth % 8) + 8) % 8);
         return {sines[k], sines[(k + 2) % 8]};
     }

@@ -169,7 +169,13 @@ TEST(FormatLimits, BranchEndsAlongTheAxesAreExact) {
     struct Case {
         double drehWinkel, tx, tz;
     };
-    const Case cases[] = {{0, 0, -2}, {pi / 2, -2, 0}, {pi, 0, 2}, {3 * pi / 2, 2, 0}, {2 * pi, 0, -2}};
+    const Case cases[] = {{0, 0, -2},
+                          {pi / 2, -2, 0},
+                          {pi, 0, 2},
+                          {3 * pi / 2, 2, 0},
+                          {2 * pi, 0, -2},
+                          // Angles that add up to 270 degrees, within the rounding of their sum.
+                          {std::nextafter(3 * pi / 2, 0.0), 2, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.drehWinkel);
         const kw::BranchEnd e = kw::computeBranchEnd(2, c.drehWinkel);
@@ -182,8 +188,9 @@ TEST(FormatLimits, BranchEndsAlongTheAxesAreExact) {
         double ry;
         std::array<double, 4> q;
     };
-    const Rotation rotations[] = {{0, {0, 0, 0, 1}},    {90, {0, h, 0, h}},   {180, {0, 1, 0, 0}},
-                                  {270, {0, h, 0, -h}}, {360, {0, 0, 0, -1}}, {-90, {0, -h, 0, h}}};
+    const Rotation rotations[] = {{0, {0, 0, 0, 1}},         {90, {0, h, 0, h}},   {180, {0, 1, 0, 0}},
+                                  {270, {0, h, 0, -h}},      {360, {0, 0, 0, -1}}, {-90, {0, -h, 0, h}},
+                                  {90 + 1e-12, {0, h, 0, h}}};
     for (const Rotation &r : rotations) {
         SCOPED_TRACE(r.ry);
         const std::array<double, 4> q = kw::rotationQuaternion(0, r.ry, 0);
