@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <string>
@@ -60,6 +61,37 @@ TEST(CliRunFiles, AKilledRunLeavesOneWholeSet) {
         EXPECT_EQ(kwtest::folderEntries(dir.path()),
                   (std::vector<std::string>{"alt.ini", "k.mtl", "k.obj", "neu.ini"}))
             << "no temporary or lock file is left";
+    }
+}
+
+// The splines file is one of the set: a flush that fails for any of its four temporaries (the
+// mesh file, the material library, the OBJ file, the splines) replaces none of the older files.
+TEST(CliRunFiles, AFailedFlushWithTheSplinesOnReplacesNothing) {
+    if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+    const std::vector<std::string> older{"alt.ini", "k.i3d", "k.mtl", "k.obj", "neu.ini", "s.i3d"};
+    for (int when = 1; when <= 4; ++when) {
+        SCOPED_TRACE("flush " + std::to_string(when) + " fails");
+        TempFolder dir;
+        kwtest::writeBytes(dir / "alt.ini", parametersWithTexture("alt.dds"));
+        kwtest::writeBytes(dir / "neu.ini", parametersWithTexture("neu.dds"));
+        ASSERT_EQ(kwtest::runProgram(kCli, {"alt.ini", "-o", "k.i3d", "-o", "k.obj", "--splines", "s.i3d"},
+                                     dir.path())
+                      .status,
+                  0);
+        std::vector<std::string> before;
+        for (const std::string &n : older)
+            before.push_back(readBytes(dir / n));
+        const kwtest::ProgramOutcome failed =
+            kwtest::runProgram("/usr/bin/strace",
+                               {"-f", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+                                "inject=fsync:error=EIO:when=" + std::to_string(when), kCli, "neu.ini", "-o",
+                                "k.i3d", "-o", "k.obj", "--splines", "s.i3d"},
+                               dir.path());
+        EXPECT_EQ(failed.status, 1);
+        EXPECT_EQ(failed.err.substr(0, failed.err.find('\n')), kw::ioErrorMessage(EIO) + ".") << failed.err;
+        EXPECT_EQ(kwtest::folderEntries(dir.path()), older) << "no temporary or lock file is left";
+        for (std::size_t i = 0; i < older.size(); ++i)
+            EXPECT_EQ(readBytes(dir / older[i]), before[i]) << older[i];
     }
 }
 
