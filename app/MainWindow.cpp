@@ -105,7 +105,7 @@ bool MainWindow::handle(const std::function<void()> &handler) {
     } catch (const std::bad_alloc &) {
         platform_.errorBox(std::string(kMsgOutOfMemory) + ".");
     } catch (const std::exception &e) {
-        platform_.errorBox(std::string(e.what()) + ".");
+        platform_.errorBox(errorBoxText(e));
     }
     return false;
 }
@@ -163,6 +163,7 @@ CrossingInputs MainWindow::runInputs() {
     in.decimalSeparator = platform_.decimalSeparator();
     in.exportProgram = std::string("Knotenwerk by ") + kCredit;
     in.exportVersion = kFileExportVersion;
+    in.programVersion = kProjectVersion;
     return in;
 }
 

@@ -135,8 +135,10 @@ class MainWindow {
     // Where the splines go when they are on (the batch tool's --splines); empty: beside the
     // mesh file, named after it.
     std::string splinesFileName;
-    // The notes of the last run that went through (connectors that could not be built); the
-    // report lists them too, the batch tool also says them on stderr.
+    // The notes of the last run that went through: connectors that could not be built (which
+    // the report lists too), then what the preview remarks on the crossing (a road or verge
+    // turned over, texture coordinates the engine does not map). The batch tool says them on
+    // stderr.
     std::vector<std::string> runNotes;
 
     // Convenience lookups for the view and for tests.

@@ -7,6 +7,7 @@
 #include "base/Errors.h"
 #include "base/Numbers.h"
 #include "crossing/GenerationRun.h"
+#include "view/PreviewModel.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -190,9 +191,10 @@ void MainWindow::bbnGoClick() {
         mmoStatus.lines = log.lines;
         if (log.minWinkelRead) setMinWinkel(log.minWinkel);
     };
+    const CrossingInputs in = runInputs();
     RunEnd end;
     try {
-        end = GenerationRun(runInputs(), log);
+        end = GenerationRun(in, log);
     } catch (...) {
         // The lines so far and a minWinkel already read outlive the failed run.
         takeOver();
@@ -200,7 +202,15 @@ void MainWindow::bbnGoClick() {
     }
     takeOver();
     runNotes = log.notes;
-    if (end == RunEnd::AngleSumTooLarge) platform_.warningBox(kMsgAngleSum);
+    if (end == RunEnd::AngleSumTooLarge) {
+        platform_.warningBox(kMsgAngleSum);
+        return;
+    }
+    // A file written as asked may still be wrong in the engine (a road turned over, texture
+    // coordinates it does not map): what the preview remarks goes with the run's own notes,
+    // for a front end without a preview.
+    for (std::string &note : makePreview(in).notes)
+        runNotes.push_back(std::move(note));
 }
 
 } // namespace kw

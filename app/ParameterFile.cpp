@@ -212,7 +212,7 @@ void MainWindow::loadParameters(const std::string &path) {
     const IniFile ini(path);
     // The INI reader takes a file it cannot read for an empty one; loading that would
     // silently replace every input by its default.
-    if (!ini.wasRead()) throw Error(msgCannotRead(path));
+    if (!ini.wasRead()) throw Error(msgCannotRead(path), ini.readFailure());
     lblParameter1.caption = "Parameter geladen aus";
     lblParameter.caption = bareFileName(path);
     const char sep = platform_.decimalSeparator();

@@ -1,8 +1,67 @@
 #include "base/Errors.h"
 
 #include <cerrno>
+#include <cstring>
+
+#ifdef _WIN32
+#include "base/Paths.h"
+
+#include <windows.h>
+#else
+#include <langinfo.h>
+#include <locale.h>
+#endif
 
 namespace kw {
+
+namespace {
+
+// Line ends and blanks at the end of a system text go; the text itself stays as it is.
+std::string trimmedEnd(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+#ifdef _WIN32
+std::string windowsWords(unsigned long winCode) {
+    wchar_t *buffer = nullptr;
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(winCode), 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
+    if (n == 0 || buffer == nullptr) return "Systemfehler " + std::to_string(winCode);
+    const std::string words = utf8FromWide(std::wstring_view(buffer, n));
+    LocalFree(buffer);
+    return trimmedEnd(words);
+}
+#else
+// The environment's language for the system's texts, when it writes them in UTF-8 (the
+// program's own text); otherwise the system's plain words.
+locale_t messageLocale() {
+    static const locale_t chosen = [] {
+        locale_t user = ::newlocale(LC_CTYPE_MASK | LC_MESSAGES_MASK, "", static_cast<locale_t>(nullptr));
+        if (user != static_cast<locale_t>(nullptr)) {
+            const char *codeset = ::nl_langinfo_l(CODESET, user);
+            if (codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0) return user;
+            ::freelocale(user);
+        }
+        return ::newlocale(LC_CTYPE_MASK | LC_MESSAGES_MASK, "C", static_cast<locale_t>(nullptr));
+    }();
+    return chosen;
+}
+#endif
+
+} // namespace
+
+std::string systemErrorWords(int code) {
+    if (code == 0) return {};
+#ifdef _WIN32
+    return trimmedEnd(std::strerror(code));
+#else
+    const locale_t loc = messageLocale();
+    return trimmedEnd(loc != static_cast<locale_t>(nullptr) ? ::strerror_l(code, loc) : std::strerror(code));
+#endif
+}
 
 std::string ioErrorMessage(int code) {
     switch (code) {
@@ -31,9 +90,17 @@ std::string ioErrorMessage(int code) {
     }
 }
 
-IoError::IoError(int code) : Error(ioErrorMessage(code)), code_(code) {}
+IoError::IoError(int code) : Error(ioErrorMessage(code)), code_(code), cause_(systemErrorWords(code)) {}
+
+void IoError::nameFile(const std::string &path) {
+    if (!detail().empty()) return;
+    setDetail(cause_.empty() ? path : path + ": " + cause_);
+}
 
 IoError windowsIoError(unsigned long winCode) {
+#ifdef _WIN32
+    std::string cause = windowsWords(winCode);
+#endif
     int code = 0;
     switch (winCode) {
     case 2:  // ERROR_FILE_NOT_FOUND
@@ -64,9 +131,23 @@ IoError windowsIoError(unsigned long winCode) {
         code = ENOSPC;
         break;
     default:
-        return IoError(EIO, msgIoError(static_cast<long long>(winCode)));
+#ifndef _WIN32
+        std::string cause = systemErrorWords(EIO);
+#endif
+        return IoError(EIO, msgIoError(static_cast<long long>(winCode)), std::move(cause));
     }
+#ifdef _WIN32
+    return IoError(code, ioErrorMessage(code), std::move(cause));
+#else
     return IoError(code);
+#endif
+}
+
+std::string errorBoxText(const std::exception &e) {
+    std::string text = std::string(e.what()) + ".";
+    if (const auto *error = dynamic_cast<const Error *>(&e); error != nullptr && !error->detail().empty())
+        text += "\n" + error->detail();
+    return text;
 }
 
 } // namespace kw

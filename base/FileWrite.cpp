@@ -1,7 +1,10 @@
 #include "base/FileWrite.h"
 
 #include "base/Errors.h"
+#include "base/Paths.h"
+#include "base/TemporaryNames.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -11,6 +14,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <optional>
 #include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -175,23 +180,15 @@ void requireWritableFolder(const std::string &folder) {
 
 // --- temporary file names ----------------------------------------------------------------------
 
-std::string temporaryStem(const std::string &name) {
-    return name.size() > NAME_MAX - 8 ? ".knotenwerk." : "." + name + ".";
-}
+// Room for the mark after a repeated name within the longest name a folder takes.
+constexpr std::size_t kLongestRepeatedName = NAME_MAX - 40;
 
-bool isTemporaryOf(const char *entry, const std::string &stem) {
-    const std::size_t len = std::strlen(entry);
-    if (len != stem.size() + 6 || std::strncmp(entry, stem.c_str(), stem.size()) != 0) return false;
-    for (std::size_t i = stem.size(); i < len; ++i) {
-        const char c = entry[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-    }
-    return true;
-}
-
-// A temporary file whose lock nobody holds was left by a process that has died: every
-// living replacement holds the lock on its file from creation to the end.
-void removeIfAbandoned(int dir, const char *entry) {
+// A temporary file is abandoned when the process its name names has ended (so a file of a
+// living process is never touched, whatever its lock) and nobody holds its lock (so a file
+// still in use under a reused process id is not either).
+void removeIfAbandoned(int dir, const char *entry, unsigned long pid) {
+    if (pid > static_cast<unsigned long>(INT_MAX)) return;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) return;
     const int fd = ::openat(dir, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return;
     struct stat held {
@@ -207,29 +204,66 @@ void removeAbandonedTemporaries(const std::string &folder, const std::string &st
     DIR *dir = ::opendir(folder.c_str());
     if (dir == nullptr) return;
     while (const dirent *e = ::readdir(dir)) {
-        if (isTemporaryOf(e->d_name, stem)) removeIfAbandoned(::dirfd(dir), e->d_name);
+        if (const std::optional<unsigned long> pid = temporaryOwner(e->d_name, stem))
+            removeIfAbandoned(::dirfd(dir), e->d_name, *pid);
     }
     ::closedir(dir);
 }
 
-// Six letters or digits, as mkstemp would choose them, different in every call and process.
+// Different in every call and process.
 std::string randomSuffix() {
     static std::atomic<unsigned long long> counter{0};
     const auto now =
         static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-    unsigned long long x =
-        now ^ (static_cast<unsigned long long>(::getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15ull);
-    x ^= x >> 31;
-    x *= 0xBF58476D1CE4E5B9ull;
-    x ^= x >> 29;
-    static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string s(6, 'x');
-    for (char &c : s) {
-        c = kAlphabet[x % 62];
-        x /= 62;
-    }
-    return s;
+    return temporarySuffix(now ^ (static_cast<unsigned long long>(::getpid()) << 32) ^
+                           (++counter * 0x9E3779B97F4A7C15ull));
 }
+
+// --- the lock that runs writing sets of files take in turn -------------------------------------
+
+// Held on the lock file in one folder. The file is removed by its holder; a run that locked
+// the removed file sees that its name stands for another file now and locks again.
+class FolderLock {
+  public:
+    explicit FolderLock(const std::string &folder)
+        : path_((folder == "/" ? std::string() : folder) + "/" + kOutputLockName) {
+        for (;;) {
+            fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+            if (fd_ < 0) throwNamed(errno);
+            while (::flock(fd_, LOCK_EX) != 0) {
+                if (errno != EINTR) {
+                    const int err = errno;
+                    ::close(fd_);
+                    throwNamed(err);
+                }
+            }
+            struct stat held {
+            }, named{};
+            if (::fstat(fd_, &held) == 0 && ::lstat(path_.c_str(), &named) == 0 &&
+                held.st_ino == named.st_ino && held.st_dev == named.st_dev)
+                return;
+            ::close(fd_);
+        }
+    }
+    ~FolderLock() {
+        // An empty file is ours: a file of that name with contents is left alone.
+        struct stat held {};
+        if (::fstat(fd_, &held) == 0 && S_ISREG(held.st_mode) && held.st_size == 0) ::unlink(path_.c_str());
+        ::close(fd_);
+    }
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+  private:
+    [[noreturn]] void throwNamed(int code) const {
+        IoError e(code);
+        e.nameFile(path_);
+        throw e;
+    }
+
+    std::string path_;
+    int fd_ = -1;
+};
 
 void writeAll(int fd, std::string_view bytes) {
     std::size_t done = 0;
@@ -256,7 +290,16 @@ void flushFolder(const std::string &folder) {
 } // namespace
 
 FileReplacement::FileReplacement(const std::string &requested, Durability durability)
-    : durability_(durability) {
+    : shownName_(requested), durability_(durability) {
+    try {
+        prepare(requested);
+    } catch (IoError &e) {
+        e.nameFile(shownName_);
+        throw;
+    }
+}
+
+void FileReplacement::prepare(const std::string &requested) {
     if (requested.empty()) throw IoError(EINVAL);
     const Target target = inspectTarget(resolveTarget(requested));
     target_ = target.path;
@@ -298,14 +341,15 @@ void FileReplacement::useOwnDescriptor(int fd) {
 }
 
 void FileReplacement::createTemporary(const std::string &folder, const std::string &name) {
-    const std::string stem = temporaryStem(name);
+    const std::string stem = temporaryStem(name, kLongestRepeatedName);
     removeAbandonedTemporaries(folder, stem);
-    const std::string prefix = (folder == "/" ? std::string("/") : folder + "/") + stem;
+    const std::string prefix = (folder == "/" ? std::string("/") : folder + "/");
+    const auto pid = static_cast<unsigned long>(::getpid());
     // Created with mode 0666 so that the system applies the umask (and a folder's default
     // ACL) as to any new file. Another run's clean-up may take a fresh file in the moment
     // before it is locked; then the name no longer stands for this file and a new one is made.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string path = prefix + randomSuffix();
+        const std::string path = prefix + temporaryName(stem, pid, randomSuffix());
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;
@@ -356,29 +400,71 @@ FileReplacement::~FileReplacement() {
 }
 
 void FileReplacement::write(std::string_view bytes) {
-    writeAll(fd_, bytes);
+    try {
+        writeAll(fd_, bytes);
+    } catch (IoError &e) {
+        e.nameFile(shownName_);
+        throw;
+    }
 }
 
-void FileReplacement::commit() {
+// The file stays open, and so locked, until it has its final name.
+void FileReplacement::flushTemporary() {
+    if (!tmpPath_.empty() && durability_ == Durability::ToDisk && ::fsync(fd_) != 0) throw IoError(errno);
+}
+
+// A target written directly is done when it is closed.
+void FileReplacement::putInPlace() {
     if (tmpPath_.empty()) {
         const int fd = fd_;
         fd_ = -1;
-        if (::close(fd) != 0) throw IoError(errno);
+        if (fd >= 0 && ::close(fd) != 0) throw IoError(errno);
         return;
     }
-    // The file stays open, and so locked, until it has its final name.
-    if (durability_ == Durability::ToDisk && ::fsync(fd_) != 0) throw IoError(errno);
-    {
-        CleanupSignalsHeld held;
-        if (::rename(tmpPath_.c_str(), target_.c_str()) != 0) throw IoError(errno);
-        tmpPath_.clear();
-        unlistTemporary(signalSlot_);
-        signalSlot_ = -1;
-    }
+    if (::rename(tmpPath_.c_str(), target_.c_str()) != 0) throw IoError(errno);
+    tmpPath_.clear();
+    unlistTemporary(signalSlot_);
+    signalSlot_ = -1;
+}
+
+void FileReplacement::finish() {
+    if (fd_ < 0) return;
     const int fd = fd_;
     fd_ = -1;
     ::close(fd);
     if (durability_ == Durability::ToDisk) flushFolder(folderOf(target_));
+}
+
+void FileReplacement::commitTogether(std::span<FileReplacement *const> files) {
+    FileReplacement *current = nullptr;
+    try {
+        for (FileReplacement *f : files) {
+            current = f;
+            f->flushTemporary();
+        }
+        current = nullptr;
+        // One lock per folder however the outputs name it, taken in an order every run shares.
+        std::vector<std::string> folders;
+        for (const FileReplacement *f : files)
+            if (!f->tmpPath_.empty()) folders.push_back(folderOf(f->target_));
+        std::vector<std::unique_ptr<FolderLock>> locks;
+        if (files.size() > 1)
+            for (const std::string &place : distinctPlaces(folders))
+                locks.push_back(std::make_unique<FolderLock>(place));
+        {
+            CleanupSignalsHeld held;
+            for (FileReplacement *f : files) {
+                current = f;
+                f->putInPlace();
+            }
+        }
+        current = nullptr;
+    } catch (IoError &e) {
+        if (current != nullptr) e.nameFile(current->shownName_);
+        throw;
+    }
+    for (FileReplacement *f : files)
+        f->finish();
 }
 
 void replaceFileContents(const std::string &path, std::string_view bytes, Durability durability) {

@@ -1,6 +1,7 @@
 // Replacing a file's contents without ever leaving a half-written file behind.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,10 +27,12 @@ enum class Durability { ToDisk, Unflushed };
 //   reader fails with ENXIO; once a reader is there, writes wait for it as usual.
 // - A target or folder without any write permission bit counts as write-protected, also
 //   for the superuser, like a read-only file on other systems.
-// - Temporary files are named ".<name>.XXXXXX" beside the target (".knotenwerk.XXXXXX" for
-//   very long names) and locked while in use; preparing a replacement removes such files
-//   in the target's folder that no living process holds any more.
-// Every failure throws IoError with the system's error number (0 for a short write).
+// - Temporary files carry the program's mark and the process id (base/TemporaryNames.h) and
+//   are locked while in use; preparing a replacement removes such files in the target's
+//   folder whose process has ended and that nobody holds. Files of the user are never taken
+//   for temporary ones.
+// Every failure throws IoError with the system's error number (0 for a short write), naming
+// the file as it was asked for in its second line.
 // Destroying an uncommitted replacement removes the temporary file; the target is unchanged.
 class FileReplacement {
   public:
@@ -39,15 +42,31 @@ class FileReplacement {
     FileReplacement &operator=(const FileReplacement &) = delete;
 
     void write(std::string_view bytes);
-    void commit();
+    void commit() {
+        FileReplacement *const self = this;
+        commitTogether(std::span<FileReplacement *const>(&self, 1));
+    }
+
+    // Puts a set of replacements in place together, in the order given (a file before the
+    // files that refer to it): every temporary file is flushed first, then they are renamed
+    // back to back, with the clean-up signals held, so that a failure or a signal before the
+    // renames leaves every older file and none is ever renamed without the others. Runs that
+    // replace files in the same folders at the same time take turns for their renames (a lock
+    // file beside the outputs, removed again), so that a set never mixes two runs.
+    static void commitTogether(std::span<FileReplacement *const> files);
 
   private:
+    void prepare(const std::string &requested);
     void openDirectly(const std::string &path);
     void useOwnDescriptor(int fd);
     void createTemporary(const std::string &folder, const std::string &name);
     void keepOwnerAndMode(bool exists, unsigned ownerUid, unsigned ownerGid, unsigned mode);
     void discardTemporary();
+    void flushTemporary();
+    void putInPlace();
+    void finish();
 
+    std::string shownName_; // the name as asked for, which errors name
     std::string target_;
     std::string tmpPath_; // empty when the target is written directly
     int fd_ = -1;

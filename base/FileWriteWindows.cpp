@@ -15,12 +15,14 @@
 
 #include "base/Errors.h"
 #include "base/Paths.h"
+#include "base/TemporaryNames.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <io.h>
+#include <memory>
 #include <mutex>
 #include <vector>
 #include <windows.h>
@@ -34,7 +36,7 @@ namespace {
 // destroyed: the handler may run while the process ends. A replacement beyond the table's
 // size is not listed; its file is then left to the next run's clean-up.
 struct TemporaryTable {
-    std::mutex mutex;
+    std::recursive_mutex mutex;
     std::wstring paths[16];
 };
 
@@ -45,7 +47,7 @@ TemporaryTable &temporaries() {
 
 int listTemporary(const std::wstring &path) {
     TemporaryTable &t = temporaries();
-    const std::lock_guard<std::mutex> lock(t.mutex);
+    const std::lock_guard<std::recursive_mutex> lock(t.mutex);
     for (int i = 0; i < 16; ++i) {
         if (t.paths[i].empty()) {
             t.paths[i] = path;
@@ -58,7 +60,7 @@ int listTemporary(const std::wstring &path) {
 void unlistTemporary(int slot) {
     if (slot < 0) return;
     TemporaryTable &t = temporaries();
-    const std::lock_guard<std::mutex> lock(t.mutex);
+    const std::lock_guard<std::recursive_mutex> lock(t.mutex);
     t.paths[slot].clear();
 }
 
@@ -112,29 +114,19 @@ void checkReplaceable(const std::wstring &target, DWORD attributes) {
 
 // --- temporary file names ----------------------------------------------------------------------
 
-std::wstring temporaryStem(const std::wstring &name) {
-    return name.size() > 200 ? std::wstring(L".knotenwerk.") : L"." + name + L".";
-}
-
-bool isTemporaryOf(const std::wstring &entry, const std::wstring &stem) {
-    if (entry.size() != stem.size() + 6 || entry.compare(0, stem.size(), stem) != 0) return false;
-    for (std::size_t i = stem.size(); i < entry.size(); ++i) {
-        const wchar_t c = entry[i];
-        if (!((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9'))) return false;
-    }
-    return true;
-}
+constexpr std::size_t kLongestRepeatedName = 200;
 
 // Opening for deletion without sharing anything succeeds only when no other handle is open on
-// the file: a living replacement holds its temporary file open until it is renamed. Closing
-// the handle then removes the file.
-void removeAbandonedTemporaries(const std::wstring &prefix, const std::wstring &stem) {
+// the file: a living replacement holds its temporary file open until it is renamed, and the
+// handles of a process that has ended are closed. Closing the handle then removes the file.
+// Only names with the program's mark are looked at.
+void removeAbandonedTemporaries(const std::wstring &prefix, const std::string &stem) {
     WIN32_FIND_DATAW entry{};
-    const HANDLE find = FindFirstFileW((prefix + stem + L"*").c_str(), &entry);
+    const HANDLE find = FindFirstFileW((prefix + wideFromUtf8(stem) + L"*").c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE) return;
     do {
         if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
-            !isTemporaryOf(entry.cFileName, stem))
+            !temporaryOwner(utf8FromWide(entry.cFileName), stem))
             continue;
         const HANDLE h = CreateFileW((prefix + entry.cFileName).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
                                      FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -143,25 +135,59 @@ void removeAbandonedTemporaries(const std::wstring &prefix, const std::wstring &
     FindClose(find);
 }
 
-// Six letters or digits, different in every call and process.
-std::wstring randomSuffix() {
+// Different in every call and process.
+std::string randomSuffix() {
     static std::atomic<unsigned long long> counter{0};
     LARGE_INTEGER now{};
     QueryPerformanceCounter(&now);
-    unsigned long long x = static_cast<unsigned long long>(now.QuadPart) ^
+    return temporarySuffix(static_cast<unsigned long long>(now.QuadPart) ^
                            (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^
-                           (++counter * 0x9E3779B97F4A7C15ull);
-    x ^= x >> 31;
-    x *= 0xBF58476D1CE4E5B9ull;
-    x ^= x >> 29;
-    static const wchar_t kAlphabet[] = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::wstring s(6, L'x');
-    for (wchar_t &c : s) {
-        c = kAlphabet[x % 62];
-        x /= 62;
-    }
-    return s;
+                           (++counter * 0x9E3779B97F4A7C15ull));
 }
+
+// --- the lock that runs writing sets of files take in turn -------------------------------------
+
+// Held on the lock file in one folder (LockFileEx, waiting). The file goes when the last
+// handle on it is closed; a run that finds it being deleted tries again.
+class FolderLock {
+  public:
+    explicit FolderLock(const std::wstring &folder) {
+        const std::wstring path =
+            (folder.back() == L'\\' || folder.back() == L'/' ? folder : folder + L'\\') +
+            wideFromUtf8(kOutputLockName);
+        for (int attempt = 0;; ++attempt) {
+            h_ = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+            if (h_ != INVALID_HANDLE_VALUE) break;
+            const DWORD err = GetLastError();
+            if (err != ERROR_ACCESS_DENIED || attempt > 2000) throwNamed(err, path);
+            Sleep(1);
+        }
+        OVERLAPPED whole{};
+        if (!LockFileEx(h_, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
+            const DWORD err = GetLastError();
+            CloseHandle(h_);
+            throwNamed(err, path);
+        }
+    }
+    ~FolderLock() {
+        OVERLAPPED whole{};
+        UnlockFileEx(h_, 0, MAXDWORD, MAXDWORD, &whole);
+        CloseHandle(h_);
+    }
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+  private:
+    [[noreturn]] static void throwNamed(DWORD err, const std::wstring &path) {
+        IoError e = windowsIoError(err);
+        e.nameFile(utf8FromWide(path));
+        throw e;
+    }
+
+    HANDLE h_ = INVALID_HANDLE_VALUE;
+};
 
 // Writes all of `bytes`; a pipe whose reader has gone gives EPIPE as on POSIX systems.
 void writeAll(HANDLE h, std::string_view bytes) {
@@ -219,7 +245,16 @@ void renameOpenFile(HANDLE h, const std::wstring &target) {
 } // namespace
 
 FileReplacement::FileReplacement(const std::string &requested, Durability durability)
-    : durability_(durability) {
+    : shownName_(requested), durability_(durability) {
+    try {
+        prepare(requested);
+    } catch (IoError &e) {
+        e.nameFile(shownName_);
+        throw;
+    }
+}
+
+void FileReplacement::prepare(const std::string &requested) {
     if (requested.empty()) throw IoError(EINVAL);
     target_ = requested;
     const std::wstring target = wideFromUtf8(requested);
@@ -245,11 +280,12 @@ FileReplacement::FileReplacement(const std::string &requested, Durability durabi
 // sharing anything, fails on it as long as it is open here.
 void FileReplacement::createTemporary(const std::string &folderUtf8, const std::string &nameUtf8) {
     const std::wstring folder = wideFromUtf8(folderUtf8);
-    const std::wstring stem = temporaryStem(wideFromUtf8(nameUtf8));
+    const std::string stem = temporaryStem(nameUtf8, kLongestRepeatedName);
     const std::wstring prefix = folder.back() == L'\\' || folder.back() == L'/' ? folder : folder + L'\\';
     removeAbandonedTemporaries(prefix, stem);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::wstring tmp = prefix + stem + randomSuffix();
+        const std::wstring tmp =
+            prefix + wideFromUtf8(temporaryName(stem, GetCurrentProcessId(), randomSuffix()));
         const HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE | DELETE,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -285,18 +321,25 @@ FileReplacement::~FileReplacement() {
 }
 
 void FileReplacement::write(std::string_view bytes) {
-    writeAll(handleOf(fd_), bytes);
+    try {
+        writeAll(handleOf(fd_), bytes);
+    } catch (IoError &e) {
+        e.nameFile(shownName_);
+        throw;
+    }
+}
+
+void FileReplacement::flushTemporary() {
+    if (durability_ == Durability::ToDisk && !FlushFileBuffers(handleOf(fd_))) throwLastError();
 }
 
 // The replaced file's attributes (hidden, system, archive, not indexed) are given to the new
 // one; its permissions are those a new file in the folder gets. A file another program holds
 // open without letting others delete it cannot be replaced: access denied.
-void FileReplacement::commit() {
-    const HANDLE h = handleOf(fd_);
-    if (durability_ == Durability::ToDisk && !FlushFileBuffers(h)) throwLastError();
+void FileReplacement::putInPlace() {
     const std::wstring target = wideFromUtf8(target_);
     const DWORD attributes = GetFileAttributesW(target.c_str());
-    renameOpenFile(h, target);
+    renameOpenFile(handleOf(fd_), target);
     tmpPath_.clear();
     unlistTemporary(signalSlot_);
     signalSlot_ = -1;
@@ -309,6 +352,37 @@ void FileReplacement::commit() {
         (GetFileAttributesW(target.c_str()) & kept) != (attributes & kept))
         SetFileAttributesW(target.c_str(),
                            (attributes & kept) != 0 ? attributes & kept : FILE_ATTRIBUTE_NORMAL);
+}
+
+void FileReplacement::finish() {}
+
+void FileReplacement::commitTogether(std::span<FileReplacement *const> files) {
+    FileReplacement *current = nullptr;
+    try {
+        for (FileReplacement *f : files) {
+            current = f;
+            f->flushTemporary();
+        }
+        current = nullptr;
+        // One lock per folder however the outputs name it, taken in an order every run shares.
+        std::vector<std::string> folders;
+        for (const FileReplacement *f : files)
+            folders.push_back(utf8FromWide(folderOf(wideFromUtf8(f->target_))));
+        std::vector<std::unique_ptr<FolderLock>> locks;
+        if (files.size() > 1)
+            for (const std::string &place : distinctPlaces(folders))
+                locks.push_back(std::make_unique<FolderLock>(wideFromUtf8(place)));
+        // The console control handler waits for the table's mutex: no temporary file is
+        // removed while the set is renamed.
+        const std::lock_guard<std::recursive_mutex> held(temporaries().mutex);
+        for (FileReplacement *f : files) {
+            current = f;
+            f->putInPlace();
+        }
+    } catch (IoError &e) {
+        if (current != nullptr) e.nameFile(current->shownName_);
+        throw;
+    }
 }
 
 void replaceFileContents(const std::string &path, std::string_view bytes, Durability durability) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace kw {
 
@@ -12,9 +13,26 @@ inline constexpr const char *kMsgInvalidOp = "Ungültige Gleitkommaoperation";
 inline constexpr const char *kMsgOverflow = "Gleitkommaüberlauf";
 inline constexpr const char *kMsgOutOfMemory = "Zu wenig Arbeitsspeicher";
 
+// The text with every NUL byte shown as the visible mark "␀", for a message that quotes a
+// text which the message would otherwise end at (a C string ends at NUL).
+inline std::string visibleNuls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == '\0')
+            out += "\u2400";
+        else
+            out += c;
+    }
+    return out;
+}
+
 // A text that is no number, named as it was read.
 inline std::string msgNotAFloat(const std::string &text) {
-    return "'" + text + "' ist kein gültiger Gleitkommawert";
+    std::string message = "'";
+    message += visibleNuls(text);
+    message += "' ist kein gültiger Gleitkommawert";
+    return message;
 }
 
 // Files, by what went wrong.

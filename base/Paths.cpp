@@ -2,6 +2,9 @@
 
 #include "base/Text.h"
 
+#include <algorithm>
+#include <cwctype>
+
 namespace kw {
 
 #ifdef _WIN32
@@ -75,6 +78,38 @@ std::string joinPath(std::string_view folder, std::string_view name) {
 
 std::string fileNameOf(std::string_view path) {
     return utf8FromPath(pathFromUtf8(path).filename());
+}
+
+std::string placeOf(std::string_view name) {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(pathFromUtf8(name), ec);
+    if (ec) p = pathFromUtf8(name);
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(p, ec);
+    if (ec) resolved = p.lexically_normal();
+#ifdef _WIN32
+    std::wstring folded = resolved.native();
+    for (wchar_t &c : folded)
+        c = static_cast<wchar_t>(std::towlower(c));
+    return utf8FromWide(folded);
+#else
+    return resolved.native();
+#endif
+}
+
+std::vector<std::string> distinctPlaces(const std::vector<std::string> &names) {
+    std::vector<std::string> places;
+    places.reserve(names.size());
+    for (const std::string &name : names)
+        places.push_back(placeOf(name));
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    return places;
+}
+
+bool namesOneFile(std::string_view a, std::string_view b) {
+    if (placeOf(a) == placeOf(b)) return true;
+    std::error_code ec;
+    return std::filesystem::equivalent(pathFromUtf8(a), pathFromUtf8(b), ec) && !ec;
 }
 
 } // namespace kw

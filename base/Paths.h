@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kw {
 
@@ -25,6 +26,19 @@ std::string joinPath(std::string_view folder, std::string_view name);
 
 // The last component of a path, as "Straße.i3d" of "C:\Kreuzungen Süd\Straße.i3d".
 std::string fileNameOf(std::string_view path);
+
+// The place a name stands for, as a UTF-8 text that is the same for every name of it: made
+// absolute, its links resolved as far as they exist, and on Windows in lower case (the file
+// system ignores letter case there). It still names the place.
+std::string placeOf(std::string_view name);
+
+// The places of the folders `names` stand for, each once, in an order that is the same for
+// every process (a set of locks taken in that order never waits in a circle).
+std::vector<std::string> distinctPlaces(const std::vector<std::string> &names);
+
+// Whether two names stand for one file: the same place, or two names of one existing file
+// (a hard link).
+bool namesOneFile(std::string_view a, std::string_view b);
 
 #ifdef _WIN32
 // For the Windows API: UTF-8 and UTF-16, the same characters.

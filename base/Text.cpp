@@ -64,4 +64,27 @@ std::string xmlAttributeLatin1(std::string_view utf8) {
     return out;
 }
 
+std::string latin1FromFileBytes(std::string bytes) {
+    const auto starts = [&bytes](std::string_view mark) { return std::string_view(bytes).starts_with(mark); };
+    if (starts("\xEF\xBB\xBF")) return utf8ToLatin1(std::string_view(bytes).substr(3));
+    const bool little = starts("\xFF\xFE"), big = starts("\xFE\xFF");
+    if (!little && !big) return bytes;
+    std::string out;
+    out.reserve(bytes.size() / 2);
+    const auto unit = [&](std::size_t i) {
+        const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+        return static_cast<char32_t>(little ? a | (b << 8) : (a << 8) | b);
+    };
+    std::size_t i = 2;
+    for (; i + 1 < bytes.size(); i += 2) {
+        const char32_t u = unit(i);
+        if (u >= 0xD800 && u < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 &&
+            unit(i + 2) < 0xE000)
+            i += 2; // a character beyond the first plane
+        out += u < 0x100 ? static_cast<char>(u) : '?';
+    }
+    if (i < bytes.size()) out += '?';
+    return out;
+}
+
 } // namespace kw

@@ -43,6 +43,13 @@ template <class F> void forEachCodePoint(std::string_view s, F &&out) {
 // Callers that must not change text check fitsLatin1 first.
 std::string utf8ToLatin1(std::string_view utf8);
 
+// The bytes of a text file as single-byte ISO-8859-1 text. A file that starts with a byte
+// order mark is UTF-8, UTF-16 LE or UTF-16 BE (as Windows editors save "UTF-8" and "Unicode")
+// and is converted without its mark: a character outside ISO-8859-1 becomes '?', and so does
+// an unpaired UTF-16 surrogate or a last odd byte; a UTF-8 byte that starts no valid sequence
+// stays as it is. Any other file is taken unchanged.
+std::string latin1FromFileBytes(std::string bytes);
+
 // True for the characters an XML 1.0 document may contain (its production Char): tab, line
 // feed, carriage return, U+0020..U+D7FF, U+E000..U+FFFD, U+10000..U+10FFFF. Control
 // characters, surrogates, U+FFFE and U+FFFF cannot appear, not even as references.

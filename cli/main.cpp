@@ -1,8 +1,10 @@
 // knotenwerk-cli: the window driven without a screen. Start-up without the settings file,
 // optionally "Load Parameter" with the file from the command line, the options, "i3d-File"
-// and one press of "Go"; the memo goes to stdout, what a message box would show to stderr.
+// and one press of "Go"; the memo goes to stdout, what a message box would show to stderr,
+// and after a completed run the notes the window's preview shows, as "Hinweis: " lines.
 // Every failure ends with its message on stderr and exit status 1, also one of writing the
-// report and running out of memory.
+// report and running out of memory. A reader of the report that stops early (`| head`) is the
+// ordinary end of a pipe: the rest of the report is dropped without a message.
 #include "cli/CliPlatform.h"
 #include "cli/Console.h"
 #include "cli/Messages.h"
@@ -12,6 +14,7 @@
 #include "base/Errors.h"
 #include "base/FileWrite.h"
 
+#include <cerrno>
 #include <iostream>
 #include <new>
 #include <string>
@@ -85,9 +88,12 @@ int run(int argc, char **argv) {
     bool reported = true;
     try {
         kw::writeStandardOutput(report);
-    } catch (const kw::IoError &e) {
-        reported = false;
-        platform.errors.push_back(std::string(e.what()) + ".");
+    } catch (kw::IoError &e) {
+        if (e.code() != EPIPE) {
+            reported = false;
+            e.nameFile("Standardausgabe");
+            platform.errors.push_back(kw::errorBoxText(e));
+        }
     }
     for (const std::string &note : form.runNotes)
         std::cerr << kw::msgHint(note) << '\n';

@@ -65,6 +65,8 @@ struct CrossingInputs {
     // Who wrote the file, for the i3D file's Export element; the window fills them in.
     std::string exportProgram;
     std::string exportVersion;
+    // The program's version, which the glTF and OBJ files name.
+    std::string programVersion;
 
     bool operator==(const CrossingInputs &) const = default;
 

@@ -1,7 +1,9 @@
 #include "crossing/GenerationRun.h"
 
+#include "base/Errors.h"
 #include "base/FileWrite.h"
 #include "base/Numbers.h"
+#include "base/Paths.h"
 #include "crossing/Connectors.h"
 #include "crossing/MeshBuilder.h"
 #include "formats/FileFormat.h"
@@ -19,16 +21,50 @@ namespace {
 // One file a run writes; an OBJ file also has its material library.
 struct Output {
     FileFormat format;
+    std::string path;
     std::unique_ptr<FileReplacement> file, mtl;
     std::string mtlName;
 };
 
-std::vector<Output> openOutputs(const CrossingInputs &in) {
+std::vector<std::string> outputPaths(const CrossingInputs &in) {
     std::vector<std::string> paths{in.i3dFileName};
     paths.insert(paths.end(), in.furtherFileNames.begin(), in.furtherFileNames.end());
+    return paths;
+}
+
+// Two outputs that are one file would leave only the last one written, under the other's
+// name: refused before anything is written. An OBJ file's material library and the splines
+// file count as outputs of their own.
+void refuseOutputsThatAreOneFile(const CrossingInputs &in, const std::vector<std::string> &paths) {
+    struct Named {
+        std::string path, shown;
+    };
+    std::vector<Named> files;
+    for (const std::string &path : paths) {
+        files.push_back({path, path});
+        if (fileFormatOf(path) == FileFormat::Obj) {
+            const std::string mtl = mtlPathFor(path);
+            files.push_back({mtl, mtl + " (die Materialdatei zu " + std::string(bareName(path)) + ")"});
+        }
+    }
+    if (in.SplinesErzeugen) {
+        const std::string splines = splinesFileName(in);
+        // A name the user did not give is told by what it belongs to.
+        files.push_back({splines, in.splinesFileName.empty() ? splines + " (die Splines-Datei zu " +
+                                                                   std::string(bareName(in.i3dFileName)) + ")"
+                                                             : splines});
+    }
+    for (std::size_t i = 0; i < files.size(); ++i)
+        for (std::size_t k = i + 1; k < files.size(); ++k)
+            if (namesOneFile(files[i].path, files[k].path))
+                throw Error("Die Ausgaben " + files[i].shown + " und " + files[k].shown +
+                            " sind dieselbe Datei");
+}
+
+std::vector<Output> openOutputs(const std::vector<std::string> &paths) {
     std::vector<Output> outputs;
     for (const std::string &path : paths) {
-        Output o{fileFormatOf(path), std::make_unique<FileReplacement>(path), nullptr, {}};
+        Output o{fileFormatOf(path), path, std::make_unique<FileReplacement>(path), nullptr, {}};
         if (o.format == FileFormat::Obj) {
             const std::string mtlPath = mtlPathFor(path);
             o.mtlName = std::string(bareName(mtlPath));
@@ -39,7 +75,7 @@ std::vector<Output> openOutputs(const CrossingInputs &in) {
     return outputs;
 }
 
-void writeOutput(Output &o, const I3dScene &scene, const Mesh &mesh) {
+void writeFormat(Output &o, const I3dScene &scene, const Mesh &mesh) {
     FileReplacement &file = *o.file;
     const auto sink = [&file](std::string_view bytes) { file.write(bytes); };
     switch (o.format) {
@@ -55,6 +91,17 @@ void writeOutput(Output &o, const I3dScene &scene, const Mesh &mesh) {
         o.mtl->write(d.mtl);
         break;
     }
+    }
+}
+
+// A fault of the format itself (a number it cannot hold, a name it cannot carry) names the
+// file in its second line, as a failed write does.
+void writeOutput(Output &o, const I3dScene &scene, const Mesh &mesh) {
+    try {
+        writeFormat(o, scene, mesh);
+    } catch (Error &e) {
+        if (e.detail().empty()) e.setDetail(o.path);
+        throw;
     }
 }
 
@@ -102,6 +149,7 @@ I3dScene i3dScene(const CrossingInputs &in) {
     scene.transformGroups = in.TransformGroups;
     scene.program = in.exportProgram;
     scene.version = in.exportVersion;
+    scene.programVersion = in.programVersion;
     return scene;
 }
 
@@ -117,7 +165,9 @@ RunEnd GenerationRun(const CrossingInputs &in, RunLog &log) {
 
     // Every file is opened before the mesh is built, so that a path that cannot be written
     // is reported ahead of any fault in the generation, as the order of the run has it.
-    std::vector<Output> outputs = openOutputs(in);
+    const std::vector<std::string> paths = outputPaths(in);
+    refuseOutputsThatAreOneFile(in, paths);
+    std::vector<Output> outputs = openOutputs(paths);
     std::unique_ptr<FileReplacement> splinesFile;
     if (splines) splinesFile = std::make_unique<FileReplacement>(splinesFileName(in));
     const Mesh mesh = buildMesh(p, lay);
@@ -131,11 +181,15 @@ RunEnd GenerationRun(const CrossingInputs &in, RunLog &log) {
     // in any of them (a full disk) leaves every older file as it was.
     for (Output &o : outputs)
         writeOutput(o, scene, mesh);
+    // Then they replace the older files as one set, each file after those it refers to; the
+    // splines, which belong to the mesh, come last.
+    std::vector<FileReplacement *> set;
     for (Output &o : outputs) {
-        if (o.mtl) o.mtl->commit();
-        o.file->commit();
+        if (o.mtl) set.push_back(o.mtl.get());
+        set.push_back(o.file.get());
     }
-    if (splinesFile) splinesFile->commit();
+    if (splinesFile) set.push_back(splinesFile.get());
+    FileReplacement::commitTogether(set);
 
     for (std::string &line : endCoordinateReport(mesh.ends))
         log.lines.push_back(std::move(line));

@@ -164,14 +164,17 @@ void accessors(JsonWriter &j, const std::vector<MeshPart> &parts, const std::vec
     j.endArray();
 }
 
-// Percent-encodes what a relative URI reference may not hold as it is.
+// Percent-encodes what a relative URI reference may not hold as it is. A Windows folder
+// separator becomes '/', and a colon is always encoded: in the first segment it would make
+// "C:/Karten/v.png" a URI of the scheme "C" instead of a path.
 std::string uriOf(const std::string &file) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string uri;
-    for (const char c : file) {
+    for (char c : file) {
+        if (c == '\\') c = '/';
         const auto u = static_cast<unsigned char>(c);
         const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
-                           std::strchr("-._~/!$&'()*+,;=:@", c) != nullptr;
+                           std::strchr("-._~/!$&'()*+,;=@", c) != nullptr;
         if (plain && u != 0) {
             uri += c;
         } else {
@@ -241,7 +244,7 @@ std::string json(const I3dScene &scene, const Mesh &mesh, const std::vector<Mesh
     JsonWriter j;
     j.beginObject();
     j.key("asset").beginObject().key("version").value("2.0");
-    j.key("generator").value(scene.version.empty() ? scene.program : scene.program + " " + scene.version);
+    j.key("generator").value(generatorStamp(scene));
     j.endObject();
     j.key("scene").value(0);
     j.key("scenes")
@@ -276,6 +279,7 @@ struct Document {
 };
 
 Document document(const I3dScene &scene, const Mesh &mesh) {
+    requireFloatRange(mesh, scene.transformGroups, "glTF");
     const std::vector<MeshPart> parts = meshParts(scene, mesh);
     const std::vector<PartRange> ranges = partRanges(mesh, parts);
     Layout lay;

@@ -16,8 +16,9 @@ struct I3dScene {
     std::string vergeTexture; // UTF-8, used when withVerge
     bool withVerge = false;
     bool transformGroups = true;
-    std::string program; // the Export element's program attribute, UTF-8
-    std::string version; // the Export element's version attribute
+    std::string program;        // the Export element's program attribute, UTF-8
+    std::string version;        // the Export element's version attribute
+    std::string programVersion; // the program's version, which glTF and OBJ files name
 };
 
 // The whole document as ISO-8859-1 bytes with CRLF line ends.

@@ -1,5 +1,6 @@
 #include "formats/ObjWriter.h"
 
+#include "base/Errors.h"
 #include "formats/JsonWriter.h"
 #include "formats/SceneParts.h"
 
@@ -69,14 +70,42 @@ void faceLines(std::string &out, const Mesh &mesh, const Subset &s) {
     }
 }
 
+bool isControl(char c) {
+    return static_cast<unsigned char>(c) < ' ' || c == '\x7f';
+}
+
+// A file name as the rest of an OBJ or MTL line: readers take the line up to its end, trimmed,
+// after any options that start with '-'. A name that starts with '-' or a blank gets "./" in
+// front (the same file); one that ends in a blank or holds a line break or other control
+// character cannot be written so that a reader gets it back, and is refused.
+std::string fileNameWord(const std::string &name, const char *what) {
+    const bool control = std::any_of(name.begin(), name.end(), isControl);
+    if (name.empty() || control || name.back() == ' ') {
+        std::string shown = name;
+        std::replace_if(shown.begin(), shown.end(), isControl, '?');
+        throw Error("Der Name '" + shown + "' (" + what +
+                    ") lässt sich in einer OBJ-Datei nicht schreiben: " +
+                    (control        ? "er enthält einen Zeilenumbruch oder ein Steuerzeichen"
+                     : name.empty() ? "er ist leer"
+                                    : "er endet mit einem Leerzeichen"));
+    }
+    return name.front() == '-' || name.front() == ' ' ? "./" + name : name;
+}
+
 } // namespace
 
 ObjDocuments writeObj(const I3dScene &scene, const Mesh &mesh, const std::string &mtlName) {
+    requireFloatRange(mesh, false, "OBJ");
     const std::vector<MeshPart> parts = meshParts(scene, mesh);
+    std::vector<std::string> textureWords;
+    textureWords.reserve(parts.size());
+    for (const MeshPart &p : parts)
+        textureWords.push_back(fileNameWord(p.texture, "Textur"));
     ObjDocuments d;
     d.obj.reserve(110 * mesh.vertices.size() + 40 * mesh.triangles.size() + 1024);
-    d.obj += "# " + scene.program + (scene.version.empty() ? "" : " " + scene.version) + "\n";
-    d.obj += "mtllib " + mtlName + "\n";
+    const std::string header = "# " + generatorStamp(scene) + "\n";
+    d.obj += header;
+    d.obj += "mtllib " + fileNameWord(mtlName, "Materialdatei") + "\n";
     d.obj += "o " + materialName(scene.shapeName) + "\n";
     vertexLines(d.obj, mesh);
     d.obj += "s off\n";
@@ -85,14 +114,16 @@ ObjDocuments writeObj(const I3dScene &scene, const Mesh &mesh, const std::string
         faceLines(d.obj, mesh, p.subset);
     }
 
-    d.mtl = "# " + scene.program + (scene.version.empty() ? "" : " " + scene.version) + "\n";
+    d.mtl = header;
     std::vector<std::string> written;
-    for (const MeshPart &p : parts) {
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const MeshPart &p = parts[k];
         if (std::find(written.begin(), written.end(), p.material) != written.end())
             continue; // one texture for road and verge: one material
         written.push_back(p.material);
         d.mtl += "\nnewmtl " + p.material +
-                 "\nKa 1.0 1.0 1.0\nKd 1.0 1.0 1.0\nKs 0.0 0.0 0.0\nillum 1\nmap_Kd " + p.texture + "\n";
+                 "\nKa 1.0 1.0 1.0\nKd 1.0 1.0 1.0\nKs 0.0 0.0 0.0\nillum 1\nmap_Kd " + textureWords[k] +
+                 "\n";
     }
     return d;
 }

@@ -32,13 +32,25 @@ Facing facingFromAbove(const MeshVertex &a, const MeshVertex &b, const MeshVerte
 BranchEnd computeBranchEnd(double d, double drehWinkel) {
     BranchEnd e;
     const Ext r = drehWinkel;
-    e.tx = store(std::sin(r) * -static_cast<Ext>(d));
-    e.ty = 0;
-    e.tz = store(std::cos(r) * -static_cast<Ext>(d));
     double ry = store(r * 180 / static_cast<Ext>(piValue()) + 180);
     while (ry > 360)
         ry = store(static_cast<Ext>(ry) - 360);
     e.ry = ry;
+    // A branch along an axis ends on that axis: its sine or cosine is 0 exactly, not the
+    // rounding noise of sin(pi), which also differs between math libraries. Angles that add
+    // up to a multiple of 90 degrees reach it only to within their rounding (1e-9 degrees
+    // is far below every printed digit).
+    Ext sine = std::sin(r), cosine = std::cos(r);
+    const double quadrants = std::round(ry / 90);
+    if (std::fabs(ry - quadrants * 90) < 1e-9) {
+        const int sines[4] = {0, -1, 0, 1}; // ry 0, 90, 180, 270: direction 180, 270, 0, 90
+        const auto k = static_cast<std::size_t>(std::lround(quadrants)) % 4;
+        sine = sines[k];
+        cosine = sines[(k + 1) % 4];
+    }
+    e.tx = sine == 0 ? 0.0 : store(sine * -static_cast<Ext>(d));
+    e.ty = 0;
+    e.tz = cosine == 0 ? 0.0 : store(cosine * -static_cast<Ext>(d));
     return e;
 }
 

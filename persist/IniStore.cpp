@@ -190,6 +190,7 @@ std::string_view readValue(std::string_view written) {
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {
     readError_ = readWholeFile(path_, bytes_, kMaxIniFileBytes);
+    bytes_ = latin1FromFileBytes(std::move(bytes_));
     exists_ = readError_ == 0 || isPresentAndNotAFolder(path_);
     eol_ = lineEndFor(bytes_);
 
@@ -388,12 +389,30 @@ void IniFile::save() const {
     if (!written_) return;
     const std::string failure = msgCannotWrite(absolutePath(path_));
     // Writing now would throw away contents we could not see.
-    if (readError_ != 0 && readError_ != ENOENT) throw Error(failure);
+    if (readError_ != 0 && readError_ != ENOENT) throw Error(failure, readFailure());
     try {
         replaceFileContents(path_, contents());
-    } catch (const IoError &) {
-        throw Error(failure);
+    } catch (const IoError &e) {
+        throw Error(failure, e.detail());
     }
+}
+
+std::string IniFile::readFailure() const {
+    std::string why;
+    switch (readError_) {
+    case 0:
+        return {};
+    case EFBIG:
+        why = msgFileTooLarge(kMaxIniFileBytes >> 20);
+        break;
+    case EINVAL:
+        why = kMsgNotARegularFile;
+        break;
+    default:
+        why = systemErrorWords(readError_);
+        break;
+    }
+    return path_ + ": " + why;
 }
 
 // --- IniStore ------------------------------------------------------------------------------

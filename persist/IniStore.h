@@ -21,7 +21,8 @@
 // - Writing replaces the whole file atomically; on failure it throws Error
 //   "In <absolute path> kann nicht geschrieben werden" and the file is unchanged.
 // - Only regular files of up to kMaxIniFileBytes are read; anything else counts as unreadable
-//   and is never written over.
+//   and is never written over. A file with a byte order mark (UTF-8, UTF-16) is read as its
+//   text in ISO-8859-1 (base/Text.h) and, once saved, is an ISO-8859-1 file without mark.
 // - Values are written verbatim: surrounding blanks or quotes in a value do not survive a
 //   round trip, exactly as with the Windows functions.
 #pragma once
@@ -54,6 +55,8 @@ class IniFile {
     bool fileExists() const { return exists_; }
     // The file was read (a missing file was not).
     bool wasRead() const { return readError_ == 0; }
+    // The file and why it was not read, for the second line of a message; empty when it was.
+    std::string readFailure() const;
 
     std::string readString(std::string_view section, std::string_view key,
                            std::string_view defaultValue) const;

@@ -24,4 +24,10 @@ inline std::string msgCannotWrite(const std::string &file) {
     return "In " + file + " kann nicht geschrieben werden";
 }
 
+// Why a file could not be read, where the system has no words of its own for it.
+inline std::string msgFileTooLarge(unsigned long long limitMiB) {
+    return "die Datei ist zu groß (mehr als " + std::to_string(limitMiB) + " MiB)";
+}
+inline constexpr const char *kMsgNotARegularFile = "keine gewöhnliche Datei";
+
 } // namespace kw

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the Linux and the Windows knotenwerk-cli (under Wine) on the same generated parameter
-# files and compares everything they give: the i3D file's bytes, the report on stdout, the
-# messages on stderr and the exit status.
+# files and compares everything they give: the bytes of the i3D, glTF, OBJ and MTL files each
+# run writes, the report on stdout, the messages on stderr and the exit status.
 #   scripts/windows-differential.sh LINUX_BUILD WINDOWS_BUILD [COUNT] [SEED]
 # LINUX_BUILD must hold knotenwerk-cli and make_parameter_files, WINDOWS_BUILD
 # knotenwerk-cli.exe. Wine's prefix and server are the caller's (see scripts/windows.sh).
@@ -28,6 +28,8 @@ failed=0 completed=0 stopped=0
 for ini in "$WORK"/cases/*.ini; do
   name=$(basename "$ini" .ini)
   mapfile -t args <"$WORK/cases/$name.args"
+  # Every format from the one mesh: the floats of glTF and OBJ must match as well.
+  args+=(-o "$name.glb" -o "$name.obj")
   for side in linux windows; do
     mkdir -p "$WORK/$side/$name"
     cp "$ini" "$WORK/$side/$name/"

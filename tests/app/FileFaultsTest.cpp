@@ -1,8 +1,10 @@
 // The window under file faults: FIFOs never freeze it, a save replaces the file once, a lost
 // working folder and running out of memory are said in German.
+#include "base/Errors.h"
 #include "tests/support/Platform.h"
 #include "tests/support/ScriptedPlatform.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <new>
@@ -33,7 +35,8 @@ TEST(FileFaults, FifoAsParameterFileIsRefusedAtOnce) {
         const bool loaded = w.form.handle([&] { w.form.bbnLoadParaClick(); });
         const bool ok =
             !loaded &&
-            w.platform.errors == std::vector<std::string>{"Aus " + fifo + " kann nicht gelesen werden."} &&
+            w.platform.errors == std::vector<std::string>{"Aus " + fifo + " kann nicht gelesen werden.\n" +
+                                                          fifo + ": keine gewöhnliche Datei"} &&
             w.form.edtBreite.text == "9";
         return ok ? 0 : 1;
     });
@@ -54,7 +57,9 @@ TEST(FileFaults, FifoAsOutputWithoutReaderIsAnErrorAtOnce) {
         w.platform.saveAnswers.push_back(fifo);
         w.form.handle([&] { w.form.bbnSaveClick(); });
         const bool ran = w.form.handle([&] { w.form.bbnGoClick(); });
-        return !ran && w.platform.errors == std::vector<std::string>{"E/A-Fehler 6."} ? 0 : 1;
+        const std::vector<std::string> expected{"E/A-Fehler 6.\n" + fifo + ": " +
+                                                kw::systemErrorWords(ENXIO)};
+        return !ran && w.platform.errors == expected ? 0 : 1;
     });
     EXPECT_FALSE(end.timedOut) << "the run waited for a reader";
     EXPECT_EQ(end.exitCode, 0);

@@ -1,8 +1,10 @@
 // "Save Parameter" and "Load Parameter".
 #include "tests/support/ScriptedPlatform.h"
 
+#include "base/Errors.h"
 #include "persist/IniStore.h"
 
+#include <cerrno>
 #include <limits>
 
 using namespace kwtest;
@@ -574,7 +576,11 @@ TEST_F(Params, WriteProtectedFileIsNamedAndStaysUnchanged) {
                                            std::filesystem::perms::group_read |
                                            std::filesystem::perms::others_read);
     EXPECT_FALSE(save(path));
-    EXPECT_EQ(w.platform.errors, std::vector<std::string>{"In " + path + " kann nicht geschrieben werden."});
+    // The message, then the file with the system's words for the cause.
+    ASSERT_EQ(w.platform.errors.size(), 1u);
+    EXPECT_EQ(w.platform.errors[0].rfind("In " + path + " kann nicht geschrieben werden.\n" + path + ": ", 0),
+              0u)
+        << w.platform.errors[0];
     EXPECT_EQ(readBytes(path), "[Fahrbahn_Geo]\r\nBreite=5\r\n");
     EXPECT_EQ(f.lblParameter1.caption, "");
     EXPECT_EQ(f.lblParameter.caption, "frei eingegeben");
@@ -605,7 +611,8 @@ TEST_F(Params, FileThatCannotBeReadIsReportedNotLoadedAsDefaults) {
     f.edtBreite.text = "9";
     EXPECT_FALSE(load(dir.file("ordner.ini")));
     EXPECT_EQ(w.platform.errors,
-              std::vector<std::string>{"Aus " + dir.file("ordner.ini") + " kann nicht gelesen werden."});
+              std::vector<std::string>{"Aus " + dir.file("ordner.ini") + " kann nicht gelesen werden.\n" +
+                                       dir.file("ordner.ini") + ": " + kw::systemErrorWords(EISDIR)});
     EXPECT_EQ(f.edtBreite.text, "9");
     EXPECT_EQ(f.lblParameter.caption, "frei eingegeben");
 }

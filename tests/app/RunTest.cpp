@@ -127,7 +127,10 @@ TEST_F(Run, UnwritableOutputKeepsTheLayoutReport) {
     choose(dir.file("fehlt/k.i3d"));
     EXPECT_FALSE(f.handle([&] { f.bbnGoClick(); }));
     ASSERT_EQ(w.platform.errors.size(), 1u);
-    EXPECT_EQ(w.platform.errors[0].back(), '.');
+    // The message with its full stop, then the file that could not be written.
+    const std::string &message = w.platform.errors[0];
+    EXPECT_EQ(message.substr(0, message.find('\n')).back(), '.');
+    EXPECT_NE(message.find("\n" + dir.file("fehlt/k.i3d") + ": "), std::string::npos) << message;
     EXPECT_GT(f.mmoStatus.lines.size(), 5u);
     EXPECT_EQ(f.mmoStatus.lines.back().rfind("Textur:", 0), 0u) << f.mmoStatus.lines.back();
 }

@@ -1,6 +1,7 @@
 // The window right after its start-up, the settings file read there and written at close.
 #include "tests/support/ScriptedPlatform.h"
 
+#include "app/Version.h"
 #include "persist/IniStore.h"
 
 using namespace kwtest;
@@ -139,6 +140,7 @@ TEST(Startup, RunInputsAreTheDefinedStartUpValues) {
     const kw::CrossingInputs actual = w.form.runInputs();
     expected.exportProgram = actual.exportProgram;
     expected.exportVersion = actual.exportVersion;
+    expected.programVersion = actual.programVersion;
     EXPECT_TRUE(actual == expected);
     EXPECT_EQ(actual.Winkel, expected.Winkel);
     EXPECT_EQ(actual.Radius, expected.Radius);
@@ -146,6 +148,7 @@ TEST(Startup, RunInputsAreTheDefinedStartUpValues) {
     EXPECT_TRUE(actual.segmente == expected.segmente);
     EXPECT_EQ(actual.SubTex, expected.SubTex);
     EXPECT_EQ(actual.exportProgram, "Knotenwerk by das Knotenwerk-Team");
+    EXPECT_EQ(actual.programVersion, kw::kProjectVersion);
 }
 
 // The settings file: which keys it holds decides the stored minWinkel and the position.
@@ -261,7 +264,10 @@ TEST_P(CloseWhenUnwritable, NamesTheFileAndAsks) {
     w.form.Top = 77;
     w.platform.questionAnswers = {GetParam().answer};
     EXPECT_EQ(w.form.FormCloseQuery(), GetParam().answer);
-    EXPECT_EQ(w.platform.errors, std::vector<std::string>{"In " + path + " kann nicht geschrieben werden."});
+    ASSERT_EQ(w.platform.errors.size(), 1u);
+    EXPECT_EQ(w.platform.errors[0].rfind("In " + path + " kann nicht geschrieben werden.\n" + path + ": ", 0),
+              0u)
+        << w.platform.errors[0];
     EXPECT_EQ(w.platform.questions,
               std::vector<std::string>{
                   "Die Einstellungen konnten nicht gespeichert werden. Knotenwerk trotzdem beenden?"});

@@ -3,6 +3,7 @@
 #include "base/FileWrite.h"
 
 #include "base/Errors.h"
+#include "base/TemporaryNames.h"
 #include "tests/support/Bounded.h"
 #include "tests/support/Files.h"
 
@@ -15,6 +16,7 @@
 #include <functional>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -244,6 +246,29 @@ TEST(FileReplacement, AbandonedTemporariesGoLiveOnesStay) {
     EXPECT_EQ(kwtest::readBytes(target), "live");
     left = temporaries(dir.path());
     EXPECT_EQ(left, (std::vector<std::string>{".anders.i3d.abcdef", ".ziel.i3d.toolong"}));
+}
+
+// A file of the user whose name looks like a temporary file, and a temporary file of a process
+// that still lives, stay; only a temporary file of an ended process goes.
+TEST(FileReplacement, OnlyTemporariesOfEndedProcessesAreRemoved) {
+    TempFolder dir;
+    const std::string target = dir.file("k.glb");
+    const std::string stem = kw::temporaryStem("k.glb", 200);
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string mine[] = {".k.glb.backup", ".k.glb.aB3xYz",
+                                kw::temporaryName(stem, static_cast<unsigned long>(::getppid()), "abcdef")};
+    for (const std::string &name : mine)
+        kwtest::writeBytes(dir / name, "mine");
+    const std::string stale = kw::temporaryName(stem, static_cast<unsigned long>(ended), "abcdef");
+    kwtest::writeBytes(dir / stale, "stale");
+
+    kw::replaceFileContents(target, "new");
+    for (const std::string &name : mine)
+        EXPECT_EQ(kwtest::readBytes(dir / name), "mine") << name;
+    EXPECT_FALSE(fs::exists(dir / stale));
+    EXPECT_EQ(kwtest::readBytes(target), "new");
 }
 
 // A full disk: the old file stays, no temporary file is left.

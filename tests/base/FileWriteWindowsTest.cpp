@@ -5,6 +5,7 @@
 #include "base/FileWrite.h"
 
 #include "base/Errors.h"
+#include "base/TemporaryNames.h"
 #include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
@@ -40,21 +41,24 @@ TEST(FileReplacement, AbandonedTemporariesGoLiveOnesStay) {
     TempFolder dir;
     const std::string target = dir.file("ziel.i3d");
     kwtest::writeBytes(target, "old");
-    kwtest::writeBytes(dir / ".ziel.i3d.aB3xYz", "abandoned");
-    // Not a temporary file by its name, and one of another target: both stay.
+    kwtest::writeBytes(dir / kw::temporaryName(".ziel.i3d.", 4242, "aB3xYz"), "abandoned");
+    // Not a temporary file by its name (the second has the shape of a temporary file without
+    // the program's mark), and one of another target: all stay.
     kwtest::writeBytes(dir / ".ziel.i3d.toolong", "mine");
+    kwtest::writeBytes(dir / ".ziel.i3d.aB3xYz", "mine");
     kwtest::writeBytes(dir / ".anders.i3d.abcdef", "other");
 
     kw::FileReplacement live(target);
     live.write("live");
-    EXPECT_EQ(temporaries(dir.path()).size(), 3u) << "the abandoned file is gone, the live one is there";
+    EXPECT_EQ(temporaries(dir.path()).size(), 4u) << "the abandoned file is gone, the live one is there";
 
     kw::replaceFileContents(target, "second");
     EXPECT_EQ(kwtest::readBytes(target), "second");
-    EXPECT_EQ(temporaries(dir.path()).size(), 3u) << "a living replacement's file stays";
+    EXPECT_EQ(temporaries(dir.path()).size(), 4u) << "a living replacement's file stays";
     live.commit();
     EXPECT_EQ(kwtest::readBytes(target), "live");
-    EXPECT_EQ(temporaries(dir.path()), (std::vector<std::string>{".anders.i3d.abcdef", ".ziel.i3d.toolong"}));
+    EXPECT_EQ(temporaries(dir.path()),
+              (std::vector<std::string>{".anders.i3d.abcdef", ".ziel.i3d.aB3xYz", ".ziel.i3d.toolong"}));
 }
 
 TEST(FileReplacement, UncommittedReplacementLeavesTheOldFile) {
@@ -67,6 +71,21 @@ TEST(FileReplacement, UncommittedReplacementLeavesTheOldFile) {
     }
     EXPECT_EQ(kwtest::readBytes(target), "old");
     EXPECT_EQ(kwtest::folderEntries(dir.path()), std::vector<std::string>{"ziel.i3d"});
+}
+
+// A device name is no file to replace: the message names it with the system's words for why.
+TEST(FileReplacement, ADeviceNameIsRefusedWithItsName) {
+    TempFolder dir;
+    const std::string target = dir.file("nul.glb");
+    try {
+        kw::FileReplacement out(target);
+        out.write("x");
+        out.commit();
+        ADD_FAILURE() << "written to a device name";
+    } catch (const kw::IoError &e) {
+        EXPECT_EQ(e.detail().rfind(target + ": ", 0), 0u) << e.detail();
+        EXPECT_FALSE(e.cause().empty());
+    }
 }
 
 TEST(FileReplacement, UnflushedReplacementWritesTheSameBytes) {

@@ -1,10 +1,12 @@
 // knotenwerk-cli against odd outputs and faults: FIFOs, pipes whose reader leaves, the names
 // /proc hands out for its own standard output, a full standard output, memory running out.
+#include "base/Errors.h"
 #include "tests/support/Bounded.h"
 #include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <string>
 #include <sys/resource.h>
@@ -69,7 +71,8 @@ TEST(CliFaults, FifoWithoutReaderAsOutputIsAnErrorAtOnce) {
     const ChildEnd end = runCli(dir, {{"-o", "out.i3d"}});
     ASSERT_FALSE(end.timedOut) << "the tool waited for a reader";
     EXPECT_EQ(end.exitCode, 1);
-    EXPECT_EQ(errOf(dir), "E/A-Fehler 6.\n");
+    EXPECT_EQ(errOf(dir),
+              "E/A-Fehler 6.\n" + dir.file("out.i3d") + ": " + kw::systemErrorWords(ENXIO) + "\n");
 }
 
 TEST(CliFaults, FifoAsParameterFileIsRefusedAtOnce) {
@@ -78,7 +81,8 @@ TEST(CliFaults, FifoAsParameterFileIsRefusedAtOnce) {
     const ChildEnd end = runCli(dir, {{"para.ini", "-o", "x.i3d"}});
     ASSERT_FALSE(end.timedOut) << "the tool waited for a writer";
     EXPECT_EQ(end.exitCode, 1);
-    EXPECT_EQ(errOf(dir), "Aus " + dir.file("para.ini") + " kann nicht gelesen werden.\n");
+    EXPECT_EQ(errOf(dir), "Aus " + dir.file("para.ini") + " kann nicht gelesen werden.\n" +
+                              dir.file("para.ini") + ": keine gewöhnliche Datei\n");
     EXPECT_FALSE(fs::exists(dir / "x.i3d"));
 }
 
@@ -107,7 +111,8 @@ TEST(CliFaults, ReaderThatLeavesGivesBrokenPipeAndExitOne) {
     EXPECT_EQ(got.rfind("<?xml", 0), 0u);
     EXPECT_EQ(end.signal, 0) << "ended by signal " << end.signal;
     EXPECT_EQ(end.exitCode, 1);
-    EXPECT_EQ(errOf(dir), "E/A-Fehler 32.\n");
+    EXPECT_EQ(errOf(dir),
+              "E/A-Fehler 32.\n" + dir.file("out.i3d") + ": " + kw::systemErrorWords(EPIPE) + "\n");
 }
 
 // The i3D file and the report that a run to an ordinary file named `name` gives.
@@ -166,7 +171,7 @@ TEST(CliFaults, ReportThatCannotBeWrittenIsAnError) {
     const ChildEnd end = runCli(dir, {{"-o", "x.i3d"}, full});
     ::close(full);
     EXPECT_EQ(end.exitCode, 1);
-    EXPECT_EQ(errOf(dir), "Zu wenig Speicherplatz.\n");
+    EXPECT_EQ(errOf(dir), "Zu wenig Speicherplatz.\nStandardausgabe: " + kw::systemErrorWords(ENOSPC) + "\n");
     EXPECT_TRUE(kwtest::readBytes(dir / "x.i3d") ==
                 referenceOutput("x.i3d").substr(0, fs::file_size(dir / "x.i3d")));
 }

@@ -63,16 +63,18 @@ TEST(CliSplines, LeftHandTrafficMovesTheLanes) {
         << left;
 }
 
-// A connector that cannot be built is a note, not an error: the run goes through.
+// A connector that cannot be built is a note, not an error: the run goes through. This
+// crossing's road also turns over at two branches, which the preview's notes say after it.
 TEST(CliSplines, ConnectorNotBuiltIsAHint) {
     TempFolder dir;
     writeBytes(dir.path() / "p.ini", "[Fahrbahn_Geo]\r\nBreite=9\r\nRadius1=30\r\nRadius2=6\r\nRadius3=6\r\n"
                                      "[Abzweig]\r\nWinkel2=36,1\r\nWinkel3=15,6\r\n");
     const ProgramOutcome o = runCli(dir, {"p.ini", "--splines", "s.i3d"});
     EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(
-        o.err,
-        "Hinweis: Verbindung von Abzweig 1 nach Abzweig 2 nicht gebaut: der Weg verließe die Fahrbahn\n");
+    EXPECT_EQ(o.err,
+              "Hinweis: Verbindung von Abzweig 1 nach Abzweig 2 nicht gebaut: der Weg verließe die Fahrbahn\n"
+              "Hinweis: Fahrbahn an Abzweig 1 zeigt nach unten (5 Dreiecke)\n"
+              "Hinweis: Fahrbahn an Abzweig 3 zeigt nach unten (5 Dreiecke)\n");
     EXPECT_NE(o.out.find("\n  1-2: nicht gebaut, der Weg verließe die Fahrbahn\n"), std::string::npos);
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -112,7 +113,10 @@ TEST(Cli, MissingFolderIsReported) {
     TempFolder dir;
     const Outcome o = runCli(dir, {"-o", "fehlt/k.i3d"});
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.err, "Datei nicht gefunden.\n");
+    // The specified message, then the file and the system's words for the cause.
+    EXPECT_EQ(o.err.substr(0, o.err.find('\n') + 1), "Datei nicht gefunden.\n");
+    EXPECT_NE(o.err.find("k.i3d: "), std::string::npos) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 2) << o.err;
     EXPECT_EQ(o.out, kStartUpReport.substr(0, kStartUpReport.find("------")));
     EXPECT_TRUE(kwtest::folderEntries(dir.path()).empty());
 }
@@ -138,7 +142,9 @@ TEST(Cli, AnOutputThatCannotBeWrittenFailsTheRunAndReplacesNothing) {
     kwtest::writeBytes(dir / "k.i3d", "alt");
     const Outcome o = runCli(dir, {"-o", "k.i3d", "-o", "fehlt/k.glb"});
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.err, "Datei nicht gefunden.\n");
+    EXPECT_EQ(o.err.substr(0, o.err.find('\n') + 1), "Datei nicht gefunden.\n");
+    EXPECT_NE(o.err.find("k.glb: "), std::string::npos)
+        << "the message names the file that failed: " << o.err;
     EXPECT_EQ(readBytes(dir / "k.i3d"), "alt");
     EXPECT_EQ(kwtest::folderEntries(dir.path()), std::vector<std::string>{"k.i3d"});
 }

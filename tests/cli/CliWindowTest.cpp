@@ -2,6 +2,10 @@
 // report, the same file and the same messages as the window driven directly.
 #include "tests/support/TypedCrossings.h"
 
+#include "app/PreviewInputs.h"
+#include "base/Errors.h"
+#include "view/PreviewModel.h"
+
 #include "tests/support/Mutations.h"
 #include "tests/support/ScriptedPlatform.h"
 
@@ -9,6 +13,7 @@
 #include "tests/support/RunProgram.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 
 using namespace kwtest;
@@ -26,7 +31,8 @@ Outcome runCli(const std::string &dir, const std::vector<std::string> &args,
 // What a user gets at the window for the same job: start-up without settings, "Load
 // Parameter" with the file, the step typed and the transform groups switched as the options
 // say, the output chosen with "i3d-File", then "Go". The report is the memo, the messages
-// are the boxes the window showed.
+// are the boxes the window showed, followed after a completed run by the notes its preview
+// shows.
 Outcome windowRun(const std::string &dir, const std::string &parameterFile, const std::string &output,
                   const std::vector<std::string> &options) {
     ScriptedPlatform p;
@@ -55,6 +61,9 @@ Outcome windowRun(const std::string &dir, const std::string &parameterFile, cons
     for (const std::string &e : p.errors)
         r.err += e + "\n";
     r.status = r.err.empty() ? 0 : 1;
+    if (r.status == 0)
+        for (const std::string &note : kw::makePreview(kw::previewInputs(f)).notes)
+            r.err += "Hinweis: " + note + "\n";
     return r;
 }
 
@@ -150,7 +159,8 @@ TEST_P(CliAgainstWindow, SameReportFileAndMessages) {
     expectSame(cli, want, dir.file("cli.i3d"), dir.file("fenster.i3d"));
     ASSERT_TRUE(cli.status == 0 || cli.status == 1) << cli.status;
     if (cli.status == 0) {
-        EXPECT_EQ(cli.err, "");
+        for (std::size_t at = 0; at < cli.err.size(); at = cli.err.find('\n', at) + 1)
+            EXPECT_EQ(cli.err.compare(at, 9, "Hinweis: "), 0) << cli.err;
         EXPECT_TRUE(std::filesystem::exists(dir.file("cli.i3d")));
         EXPECT_NE(cli.out.find("- Endkoordinaten "), std::string::npos);
     } else {
@@ -212,7 +222,8 @@ TEST(CliWindow, ParameterFileThatCannotBeReadIsNamed) {
     std::filesystem::create_directory(dir.file("ordner.ini"));
     const Outcome o = runCli(dir.path(), {"ordner.ini"});
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.err, "Aus " + dir.file("ordner.ini") + " kann nicht gelesen werden.\n");
+    EXPECT_EQ(o.err, "Aus " + dir.file("ordner.ini") + " kann nicht gelesen werden.\n" +
+                         dir.file("ordner.ini") + ": " + kw::systemErrorWords(EISDIR) + "\n");
     EXPECT_EQ(o.out, "");
     EXPECT_FALSE(std::filesystem::exists(dir.file("test.i3d")));
 }

@@ -17,6 +17,7 @@ inline kw::CrossingInputs startUp() {
     kw::CrossingInputs in;
     in.exportProgram = std::string("Knotenwerk by ") + kw::kCredit;
     in.exportVersion = kw::kFileExportVersion;
+    in.programVersion = kw::kProjectVersion;
     return in;
 }
 

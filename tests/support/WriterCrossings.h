@@ -45,6 +45,7 @@ inline kw::CrossingInputs largeSigned() {
     kw::CrossingInputs in = largeCrossing();
     in.exportProgram = startUp().exportProgram;
     in.exportVersion = startUp().exportVersion;
+    in.programVersion = startUp().programVersion;
     return in;
 }
 
