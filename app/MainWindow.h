@@ -140,6 +140,10 @@ class MainWindow {
     // turned over, texture coordinates the engine does not map). The batch tool says them on
     // stderr.
     std::vector<std::string> runNotes;
+    // Whether a run's notes take in the preview's remarks. A window shows those in its preview
+    // already and would only pay for computing the picture once more on every Go (seconds on a
+    // finely divided crossing); a front end without a preview turns it on.
+    bool notesFromPreview = false;
 
     // Convenience lookups for the view and for tests.
     Edit *angleBox(int branch);  // 2..6

@@ -209,6 +209,7 @@ void MainWindow::bbnGoClick() {
     // A file written as asked may still be wrong in the engine (a road turned over, texture
     // coordinates it does not map): what the preview remarks goes with the run's own notes,
     // for a front end without a preview.
+    if (!notesFromPreview) return;
     for (std::string &note : makePreview(in).notes)
         runNotes.push_back(std::move(note));
 }

@@ -50,6 +50,7 @@ int run(int argc, char **argv) {
 
     kw::CliPlatform platform(kw::userDecimalSeparator());
     kw::MainWindow form(platform);
+    form.notesFromPreview = true;
     if (!form.handle([&] { form.FormCreate(false); })) {
         printErrors(platform);
         return 1;

@@ -64,6 +64,29 @@ TEST_F(SplinesGroup, OnWritesTheSplinesBesideTheMeshFile) {
     EXPECT_TRUE(f.runNotes.empty());
 }
 
+// A road turned over is remarked by the preview. The window shows that in its picture and does
+// not compute the picture once more on Go; a front end without a preview asks for the remark
+// with the run's own notes.
+TEST_F(SplinesGroup, PreviewRemarksJoinTheRunNotesOnlyWhenAskedFor) {
+    f.edtBreite.text = "9";
+    f.edtARadius1.text = "30";
+    f.edtARadius2.text = "6";
+    f.edtARadius3.text = "6";
+    f.edtAWinkel2.text = "36,1";
+    f.edtAWinkel3.text = "15,6";
+    f.cboSplines.setChecked(true);
+    const std::vector<std::string> connectorNote{
+        "Verbindung von Abzweig 1 nach Abzweig 2 nicht gebaut: der Weg verließe die Fahrbahn"};
+    go(dir.file("k.i3d"));
+    EXPECT_EQ(f.runNotes, connectorNote);
+    f.notesFromPreview = true;
+    go(dir.file("k.i3d"));
+    std::vector<std::string> all = connectorNote;
+    all.push_back("Fahrbahn an Abzweig 1 zeigt nach unten (5 Dreiecke)");
+    all.push_back("Fahrbahn an Abzweig 3 zeigt nach unten (5 Dreiecke)");
+    EXPECT_EQ(f.runNotes, all);
+}
+
 // An unreadable value of the group stops the run with the usual message, and only while the
 // splines are on.
 TEST_F(SplinesGroup, UnreadableValueStopsTheRunOnlyWhenOn) {
