@@ -11,9 +11,11 @@
 #include <QString>
 
 #include <array>
+#include <vector>
 
 class QAbstractButton;
 class QButtonGroup;
+class QKeySequence;
 class QLabel;
 class QWidget;
 class PreviewPane;
@@ -28,7 +30,8 @@ class PreviewArea : public QObject {
     enum class Mode { Top, ThreeD, SideBySide };
     // Side by side only from this width on, so that neither view gets too narrow to read.
     static constexpr int kSideBySideMinWidth = 760;
-    static constexpr int kSwitchHeight = 24;
+    static constexpr int kSwitchHeight = 24; // one row of switches
+    static constexpr int kGroupGap = 14;     // before the heights and the start view
     static constexpr int kGap = 6;
 
     // Places `topView` (a child of `host`) and adds the switches beside it.
@@ -50,6 +53,11 @@ class PreviewArea : public QObject {
     // The height exaggeration switches, in the order of kw::kHeightScales.
     QAbstractButton *heightButton(std::size_t i) const { return heightButtons_[i]; }
 
+    // Brings the 3D view back to its first view, fitted; the key does the same.
+    QAbstractButton *startViewButton() const { return startButton_; }
+    static QKeySequence startViewKey();
+    void showStartView();
+
     // Why there is no 3D view (German), or empty while it can be shown.
     QString unavailable() const { return unavailable_; }
 
@@ -60,6 +68,7 @@ class PreviewArea : public QObject {
     void showResult(const kw::PreviewResult &result);
     void applyHeightScale(std::size_t i);
     void place();
+    int placeSwitches(int width);
     void updateSwitches();
 
     QWidget *host_;
@@ -70,6 +79,11 @@ class PreviewArea : public QObject {
     std::array<QAbstractButton *, 3> modeButtons_{};
     QLabel *heightLabel_ = nullptr;
     std::array<QAbstractButton *, 3> heightButtons_{};
+    QAbstractButton *startButton_ = nullptr;
+    // The bar's widgets in groups that stay together on one row: each mode, the heights with
+    // their label, the start view.
+    static constexpr std::size_t kModeCount = 3;
+    std::vector<std::vector<QWidget *>> barGroups_;
     QRect rect_;
     Mode mode_ = Mode::Top;
     bool view3dStale_ = true; // results arrived while the 3D view was hidden

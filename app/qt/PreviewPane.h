@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -75,6 +76,14 @@ class PreviewPane : public QWidget {
     void setComputation(kw::PreviewComputation computation);
 
     const kw::PreviewResult &result() const { return frame_.result; }
+    // The 3D view's scenes of the result shown; empty unless they were wanted for it.
+    std::shared_ptr<const kw::SceneSet> scenes() const { return frame_.scenes; }
+    // Whether pictures from now on come with the 3D view's scenes (made on the worker).
+    void setScenesWanted(bool wanted);
+    // Makes the scenes of the result shown when it has none: for a small result or one shown
+    // at once here and now (scenes() has them on return), for a large one by computing its
+    // inputs again on the worker (the new picture brings them).
+    void ensureScenes();
     // Called with every result the pane shows, on the GUI thread, right after it is shown.
     void setResultListener(std::function<void(const kw::PreviewResult &)> listener) {
         resultListener_ = std::move(listener);
@@ -183,5 +192,7 @@ class PreviewPane : public QWidget {
     QDeadlineTimer due_;
     std::function<kw::CrossingInputs()> snapshot_;
     bool computing_ = false;
+    std::optional<kw::CrossingInputs> lastInputs_; // of the newest request, if it was one
+    bool requestHasScenes_ = false;                // the newest request asked for scenes
     std::unique_ptr<kw::PreviewWorker> worker_;
 };

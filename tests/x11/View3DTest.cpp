@@ -191,7 +191,7 @@ TEST_F(GlView, FollowsAChangedInputAndTheHeightSwitch) {
     view_->setHeightScale(5);
     const QImage tall = picture();
     EXPECT_GT(countDifferent(changed, tall), 2000);
-    EXPECT_NEAR(view_->scene().bounds.minY, 5 * view_->result().bounds.minY, 1e-9);
+    EXPECT_NEAR(view_->scene().bounds.minY, 5 * view_->scenes()->bounds.minY, 1e-9);
     const Samples s = sampleTriangles(tall);
     EXPECT_GE(s.matching, s.taken * 9 / 10);
     EXPECT_GT(s.verge, 20);
@@ -254,6 +254,16 @@ TEST_F(GlView, WheelZoomsAboutTheCursorAndDoubleClickFits) {
                               std::abs(p->y - kHeight / 2.0) / (kHeight / 2.0)});
     }
     EXPECT_LE(outermost, kw::OrbitCamera::kFitFill + 1e-9);
+    // The numbers' discs at the branch ends too; they, or the points, come near the edge.
+    for (const kw::ArrowMark &a : kw::sceneArrows(view_->scene(), view_->camera())) {
+        const double r = kw::kArrowLabelRadius;
+        EXPECT_GE(a.label.x - r, kw::kFitMargin) << a.branch;
+        EXPECT_LE(a.label.x + r, kWidth - kw::kFitMargin) << a.branch;
+        EXPECT_GE(a.label.y - r, kw::kFitMargin) << a.branch;
+        EXPECT_LE(a.label.y + r, kHeight - kw::kFitMargin) << a.branch;
+        outermost = std::max({outermost, (std::abs(a.label.x - kWidth / 2.0) + r) / (kWidth / 2.0),
+                              (std::abs(a.label.y - kHeight / 2.0) + r) / (kHeight / 2.0)});
+    }
     EXPECT_GT(outermost, kw::OrbitCamera::kFitFill * 0.9);
 }
 
@@ -280,17 +290,17 @@ TEST_F(GlInWindow, SwitchesBetweenTopViewAnd3DAndFollowsTyping) {
     EXPECT_FALSE(area().topView()->isVisible());
     EXPECT_EQ(v->geometry(), area().topView()->geometry());
     EXPECT_TRUE(area().heightButton(0)->isVisible());
-    ASSERT_TRUE(v->result().hasPicture);
-    EXPECT_EQ(v->result().mesh.triangles.size(), area().topView()->result().mesh.triangles.size());
+    ASSERT_TRUE(v->hasPicture());
+    EXPECT_EQ(v->scenes()->meshTriangles, area().topView()->result().mesh.triangles.size());
     const QImage before = v->grabFramebuffer();
 
     replaceText(widget<QLineEdit>(form().edtARadius2), QStringLiteral("9"));
     view_->preview()->updateNow();
     ASSERT_TRUE(view_->preview()->waitForIdle());
-    const kw::MeshBounds &shown = v->result().bounds, &top = area().topView()->result().bounds;
+    const kw::MeshBounds &shown = v->scenes()->bounds, &top = area().topView()->result().bounds;
     EXPECT_DOUBLE_EQ(shown.maxX, top.maxX);
     EXPECT_DOUBLE_EQ(shown.minZ, top.minZ);
-    EXPECT_EQ(v->result().mesh.vertices.size(), area().topView()->result().mesh.vertices.size());
+    EXPECT_EQ(v->scenes()->meshVertices, area().topView()->result().mesh.vertices.size());
     EXPECT_GT(countDifferent(before.convertToFormat(QImage::Format_RGB32),
                              v->grabFramebuffer().convertToFormat(QImage::Format_RGB32)),
               1000);
