@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QOpenGLContext>
 #include <QToolButton>
 
@@ -312,6 +313,73 @@ TEST_F(GlInWindow, SwitchesBetweenTopViewAnd3DAndFollowsTyping) {
     EXPECT_TRUE(area().topView()->isVisible());
     EXPECT_FALSE(v->isVisible());
     EXPECT_FALSE(area().heightButton(0)->isVisible());
+}
+
+// At the window's smallest size, in either mode, every switch shows its whole text: each is
+// as wide as its text asks, inside the preview's width, and none covers another.
+TEST_F(GlInWindow, EverySwitchTextFitsItsButtonAtTheSmallestSize) {
+    view_->resize(kw::MainView::minimumWindowSize());
+    QApplication::processEvents();
+    ASSERT_EQ(view_->size(), kw::MainView::minimumWindowSize());
+    for (const PreviewArea::Mode mode : {PreviewArea::Mode::Top, PreviewArea::Mode::ThreeD}) {
+        press(mode);
+        ASSERT_EQ(area().mode(), mode) << area().unavailable().toStdString();
+        QWidget *bar = area().switchBar();
+        std::vector<QWidget *> shown;
+        for (QWidget *w : bar->findChildren<QWidget *>())
+            if (w->isVisibleTo(bar)) shown.push_back(w);
+        ASSERT_GE(shown.size(), mode == PreviewArea::Mode::Top ? 3u : 8u);
+        for (QWidget *w : shown) {
+            QString text;
+            if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+                text = b->text();
+            } else if (auto *l = qobject_cast<QLabel *>(w)) {
+                text = l->text();
+            }
+            const std::string name = text.toStdString();
+            EXPECT_GE(w->width(), w->sizeHint().width()) << name;
+            EXPECT_GT(w->width(), w->fontMetrics().horizontalAdvance(text)) << name;
+            EXPECT_GE(w->x(), 0) << name;
+            EXPECT_LE(w->geometry().right(), bar->width() - 1) << name;
+            EXPECT_LE(w->geometry().bottom(), bar->height() - 1) << name;
+            for (QWidget *other : shown) {
+                if (other != w) {
+                    EXPECT_FALSE(w->geometry().intersects(other->geometry())) << name;
+                }
+            }
+        }
+        // The views start below the switches.
+        EXPECT_GT(area().topView()->geometry().top(), bar->geometry().bottom());
+    }
+}
+
+// The start view: a visible switch and a key bring the first view back, fitted.
+TEST_F(GlInWindow, TheStartViewComesBackByItsSwitchAndItsKey) {
+    press(PreviewArea::Mode::ThreeD);
+    ASSERT_EQ(area().mode(), PreviewArea::Mode::ThreeD) << area().unavailable().toStdString();
+    View3D *v = area().view3D();
+    ASSERT_NE(v, nullptr);
+    QAbstractButton *start = area().startViewButton();
+    EXPECT_TRUE(start->isVisible());
+    EXPECT_EQ(start->text(), QStringLiteral("Startansicht"));
+    for (const bool byKey : {false, true}) {
+        v->camera().setOrientation(300, 70);
+        v->camera().zoomAbout(v->camera().target(), 3);
+        QTest::mouseClick(v, Qt::LeftButton); // a press and release without moving: no turn
+        if (byKey) {
+            // The key is the window's: wherever the focus is, in the active window.
+            view_->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(view_.get()));
+            QTest::keySequence(view_.get(), PreviewArea::startViewKey());
+        } else {
+            click(start);
+        }
+        EXPECT_TRUE(v->isFitted()) << byKey;
+        EXPECT_DOUBLE_EQ(v->camera().azimuthDeg(), kw::OrbitCamera::kStartAzimuthDeg) << byKey;
+        EXPECT_DOUBLE_EQ(v->camera().elevationDeg(), kw::OrbitCamera::kStartElevationDeg) << byKey;
+    }
+    press(PreviewArea::Mode::Top);
+    EXPECT_FALSE(start->isVisible());
 }
 
 TEST_F(GlInWindow, SideBySideOnlyWhenWide) {
