@@ -34,6 +34,11 @@ QString heightText(double scale) {
 
 PreviewArea::PreviewArea(QWidget *host, PreviewPane *topView) : QObject(host), host_(host), top_(topView) {
     buildSwitches(host);
+    // An OpenGL widget that joins a window already on screen makes the toolkit build the
+    // window anew for OpenGL, and the whole window shows black meanwhile. Where OpenGL works,
+    // the 3D view is part of the window from the start, hidden (its context is made when it
+    // is first shown); where it does not, the 3D switch finds out when it is pressed.
+    if (View3D::openGLProblem().isEmpty()) createView3D();
     top_->setResultListener([this](const kw::PreviewResult &r) { showResult(r); });
     updateSwitches();
 }
@@ -149,6 +154,11 @@ bool PreviewArea::ensureView3D() {
         markUnavailable(problem);
         return false;
     }
+    createView3D();
+    return true;
+}
+
+void PreviewArea::createView3D() {
     view3d_ = new View3D(host_);
     view3d_->setObjectName(QStringLiteral("view3d"));
     view3d_->setFocusPolicy(Qt::NoFocus);
@@ -159,7 +169,7 @@ bool PreviewArea::ensureView3D() {
     for (std::size_t i = 0; i < heightButtons_.size(); ++i)
         if (heightButtons_[i]->isChecked()) view3d_->setHeightScale(kw::kHeightScales[i]);
     view3dStale_ = true;
-    return true;
+    view3d_->hide();
 }
 
 void PreviewArea::markUnavailable(const QString &why) {

@@ -1,9 +1,9 @@
 // The preview's place in the window: a row of switches ("Draufsicht", "3D", "Nebeneinander",
 // and for the 3D view the height exaggeration) above the top view, the 3D view, or both side
 // by side where the place is wide enough. The widgets are children of the host window; this
-// object only creates and places them. The 3D view is created the first time it is asked
-// for, after a check that OpenGL works on this display; where it does not, the 3D switch
-// says so and the top view stays. The 3D view shows every result the top view shows.
+// object only creates and places them. The 3D view is part of the window from the start
+// where OpenGL works on this display; where it does not, the 3D switch says so when pressed
+// and the top view stays. The 3D view shows every result the top view shows.
 #pragma once
 
 #include <QObject>
@@ -47,7 +47,7 @@ class PreviewArea : public QObject {
     bool sideBySideFits() const { return rect_.width() >= kSideBySideMinWidth; }
 
     PreviewPane *topView() const { return top_; }
-    View3D *view3D() const { return view3d_; } // null until the 3D view was first shown
+    View3D *view3D() const { return view3d_; } // null where OpenGL does not work
     QWidget *switchBar() const { return bar_; }
     QAbstractButton *modeButton(Mode mode) const { return modeButtons_[static_cast<std::size_t>(mode)]; }
     // The height exaggeration switches, in the order of kw::kHeightScales.
@@ -64,6 +64,7 @@ class PreviewArea : public QObject {
   private:
     void buildSwitches(QWidget *host);
     bool ensureView3D();
+    void createView3D();
     void markUnavailable(const QString &why);
     void showResult(const kw::PreviewResult &result);
     void applyHeightScale(std::size_t i);

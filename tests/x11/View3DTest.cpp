@@ -282,7 +282,9 @@ class GlInWindow : public QtView {
 
 TEST_F(GlInWindow, SwitchesBetweenTopViewAnd3DAndFollowsTyping) {
     EXPECT_EQ(area().mode(), PreviewArea::Mode::Top);
-    EXPECT_EQ(area().view3D(), nullptr) << "no OpenGL until the 3D view is asked for";
+    // Part of the window from the start, so that showing it does not rebuild the window.
+    ASSERT_NE(area().view3D(), nullptr);
+    EXPECT_FALSE(area().view3D()->isVisible());
     press(PreviewArea::Mode::ThreeD);
     ASSERT_EQ(area().mode(), PreviewArea::Mode::ThreeD) << area().unavailable().toStdString();
     View3D *v = area().view3D();
