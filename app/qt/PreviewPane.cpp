@@ -93,7 +93,7 @@ void PreviewPane::runScheduled() {
         in = snapshot();
     } catch (const std::exception &e) {
         kw::PreviewResult r;
-        r.message = std::string("Eingaben nicht lesbar: ") + e.what();
+        r.message = kw::msgInputsUnreadable(e.what());
         setResult(std::move(r));
         return;
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "view/Arrows.h"
+#include "view/Messages.h"
 #include "view/Palette.h"
 #include "view/PreviewGeometry.h"
 #include "view/PreviewModel.h"
@@ -33,7 +34,7 @@ class PreviewPane : public QWidget {
     // Quiet time after the last scheduleInputs() before the preview is recomputed.
     static constexpr int kDebounceMs = 150;
     // The note shown over the last picture while a newer one is computed.
-    static QString busyText() { return QStringLiteral("berechne …"); }
+    static QString busyText() { return QString::fromUtf8(kw::kMsgComputing); }
 
     explicit PreviewPane(QWidget *parent = nullptr);
     // Stops a computation still running; its picture is never delivered.

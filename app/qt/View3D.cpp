@@ -1,5 +1,6 @@
 #include "app/qt/View3D.h"
 
+#include "app/qt/Messages.h"
 #include "app/qt/PreviewPane.h"
 #include "view/Arrows.h"
 
@@ -75,19 +76,16 @@ QSurfaceFormat View3D::requiredFormat() {
 QString View3D::openGLProblem() {
     QOpenGLContext context;
     context.setFormat(requiredFormat());
-    if (!context.create())
-        return QStringLiteral("Keine 3D-Ansicht: auf dieser Anzeige lässt sich kein OpenGL einrichten "
-                              "(Fernzugriff, Grafiktreiber oder Anzeige ohne OpenGL).");
+    if (!context.create()) return kw::msgNo3DWithoutOpenGL();
     const bool gles = context.isOpenGLES();
     if (!versionSuffices(context.format(), gles))
-        return QStringLiteral("Keine 3D-Ansicht: der Grafiktreiber bietet %1 %2, nötig ist %3.")
-            .arg(gles ? QStringLiteral("OpenGL ES") : QStringLiteral("OpenGL"), versionText(context.format()),
-                 gles ? QStringLiteral("3.0") : QStringLiteral("3.3"));
+        return kw::msgNo3DOldDriver(gles ? QStringLiteral("OpenGL ES") : QStringLiteral("OpenGL"),
+                                    versionText(context.format()),
+                                    gles ? QStringLiteral("3.0") : QStringLiteral("3.3"));
     QOffscreenSurface surface;
     surface.setFormat(context.format());
     surface.create();
-    if (!surface.isValid() || !context.makeCurrent(&surface))
-        return QStringLiteral("Keine 3D-Ansicht: der OpenGL-Kontext lässt sich nicht verwenden.");
+    if (!surface.isValid() || !context.makeCurrent(&surface)) return kw::msgNo3DContextUnusable();
     context.doneCurrent();
     return {};
 }
@@ -172,25 +170,23 @@ void View3D::fail(const QString &why) {
 void View3D::initializeGL() {
     QOpenGLContext *ctx = context();
     if (!ctx || !ctx->isValid()) {
-        fail(QStringLiteral("Keine 3D-Ansicht: OpenGL-Kontext fehlt."));
+        fail(kw::msgNo3DContextMissing());
         return;
     }
     if (!versionSuffices(ctx->format(), ctx->isOpenGLES())) {
-        fail(QStringLiteral("Keine 3D-Ansicht: der Grafiktreiber bietet OpenGL %1, nötig ist 3.3.")
-                 .arg(versionText(ctx->format())));
+        fail(kw::msgNo3DOldDriver(QStringLiteral("OpenGL"), versionText(ctx->format()),
+                                  QStringLiteral("3.3")));
         return;
     }
     const std::string missing = kw::loadGlFunctions(
         gl_, [ctx](const char *name) { return reinterpret_cast<void *>(ctx->getProcAddress(name)); });
     if (!missing.empty()) {
-        fail(QStringLiteral("Keine 3D-Ansicht: dem Grafiktreiber fehlt %1.")
-                 .arg(QString::fromStdString(missing)));
+        fail(kw::msgNo3DMissingFunction(QString::fromStdString(missing)));
         return;
     }
     std::string log;
     if (!renderer_.create(gl_, ctx->isOpenGLES(), log)) {
-        fail(QStringLiteral("Keine 3D-Ansicht: die Shader lassen sich nicht übersetzen (%1).")
-                 .arg(QString::fromStdString(log).trimmed()));
+        fail(kw::msgNo3DShaders(QString::fromStdString(log).trimmed()));
         return;
     }
     glReady_ = true;
