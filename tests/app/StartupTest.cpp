@@ -235,17 +235,20 @@ class WindowSize : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(WindowSize, IsReadAfterThePlaceAndWrittenBackThere) {
     const SizeCase &c = GetParam();
+    const std::string before = "[Preferences]\r\nminWinkel=3\r\nScreenPos_Top=10\r\nScreenPos_Left=20\r\n";
     TempFolder dir;
-    writeBytes(dir.file("Knotenwerk.ini"),
-               std::string("[Preferences]\r\nminWinkel=3\r\nScreenPos_Top=10\r\nScreenPos_Left=20\r\n") +
-                   c.stored);
+    writeBytes(dir.file("Knotenwerk.ini"), before + c.stored);
     Window w(dir.path());
     EXPECT_EQ(w.form.Width, c.width);
     EXPECT_EQ(w.form.Height, c.height);
     EXPECT_TRUE(w.form.FormCloseQuery());
+    EXPECT_EQ(readBytes(dir.file("Knotenwerk.ini")), before + c.written);
+    // Once the window has a size of its own, the close writes it in the same place.
+    w.form.Width = 1200;
+    w.form.Height = 700;
+    EXPECT_TRUE(w.form.FormCloseQuery());
     EXPECT_EQ(readBytes(dir.file("Knotenwerk.ini")),
-              std::string("[Preferences]\r\nminWinkel=3\r\nScreenPos_Top=10\r\nScreenPos_Left=20\r\n") +
-                  c.written);
+              before + "ScreenSize_Width=1200\r\nScreenSize_Height=700\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -258,19 +261,6 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"NotASize", "ScreenSize_Width=-5\r\nScreenSize_Height=abc\r\n", 0, 0,
                                "ScreenSize_Width=-5\r\nScreenSize_Height=abc\r\n"}),
     [](const ::testing::TestParamInfo<SizeCase> &info) { return std::string(info.param.name); });
-
-TEST(Close, WritesTheWindowSizeAfterItsPlace) {
-    TempFolder dir;
-    Window w(dir.path());
-    w.form.Top = 40;
-    w.form.Left = 50;
-    w.form.Width = 1200;
-    w.form.Height = 700;
-    EXPECT_TRUE(w.form.FormCloseQuery());
-    EXPECT_EQ(readBytes(dir.file("Knotenwerk.ini")), "[Preferences]\r\nminWinkel=15\r\nScreenPos_Top=40\r\n"
-                                                     "ScreenPos_Left=50\r\nScreenSize_Width=1200\r\n"
-                                                     "ScreenSize_Height=700\r\n");
-}
 
 TEST(Close, WritesTheStoredValueNotTheBox) {
     TempFolder dir;
