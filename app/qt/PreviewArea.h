@@ -1,9 +1,10 @@
 // The preview's place in the window: switches ("Draufsicht", "3D", "Nebeneinander", and for
 // the 3D view the height exaggeration and "Startansicht"), in as many rows as the width asks,
 // above the top view, the 3D view, or both side by side where the place is wide enough. The
-// widgets are children of the host window; this object only creates and places them. The 3D view is part of the window from the start
-// where OpenGL works on this display; where it does not, the 3D switch says so when pressed
-// and the top view stays. The 3D view shows every result the top view shows.
+// widgets are children of the host window; this object only creates and places them. The 3D
+// view is part of the window from the start where OpenGL works on this display; where it
+// does not, the 3D switch says so when pressed and the top view stays. The 3D view shows
+// every result the top view shows.
 #pragma once
 
 #include <QObject>
