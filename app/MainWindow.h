@@ -31,6 +31,10 @@ class MainWindow {
     std::string Caption;
     int Top = 0;
     int Left = 0;
+    // The window's size as the settings file keeps it beside its place; 0 while unknown (no
+    // window, or a file without it), and then neither read back nor written.
+    int Width = 0;
+    int Height = 0;
 
     // --- top rows -----------------------------------------------------------------------
     Button bbnSave{"bbnSave"};

@@ -9,6 +9,7 @@
 #include "base/Paths.h"
 #include "persist/IniStore.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -18,6 +19,9 @@ namespace {
 constexpr const char *kSettingsFileName = "Knotenwerk.ini";
 constexpr const char *kScreenPosTop = "ScreenPos_Top";
 constexpr const char *kScreenPosLeft = "ScreenPos_Left";
+// The window's size: after the place, so that the keys before it keep their order.
+constexpr const char *kScreenSizeWidth = "ScreenSize_Width";
+constexpr const char *kScreenSizeHeight = "ScreenSize_Height";
 // A settings file without minWinkel (the program always writes it) gives 5 degrees. The
 // start-up value (CrossingInputs) and a parameter file's fallback (ParameterFile.cpp) differ
 // from it on purpose: see there.
@@ -49,6 +53,8 @@ void MainWindow::FormCreate(bool withSettings) {
 
     Top = 1;
     Left = 1;
+    Width = 0;
+    Height = 0;
     // Without a working folder there is no settings file to look for.
     if (withSettings && path) {
         const IniFile settings(*path);
@@ -58,6 +64,10 @@ void MainWindow::FormCreate(bool withSettings) {
             // A place the file lacks stays where start-up put the window.
             Top = settings.readInteger(kPreferences, kScreenPosTop, Top);
             Left = settings.readInteger(kPreferences, kScreenPosLeft, Left);
+            // A size that is not one (missing, zero, negative) leaves the window's own.
+            Width = std::max(settings.readInteger(kPreferences, kScreenSizeWidth, 0), 0);
+            Height = std::max(settings.readInteger(kPreferences, kScreenSizeHeight, 0), 0);
+            if (Width == 0 || Height == 0) Width = Height = 0;
         }
     }
     edtAWinkelExit();
@@ -72,6 +82,10 @@ void MainWindow::saveSettings() {
                          readableGeneral(minWinkel, platform_.decimalSeparator()));
     settings.writeInteger(kPreferences, kScreenPosTop, Top);
     settings.writeInteger(kPreferences, kScreenPosLeft, Left);
+    if (Width > 0 && Height > 0) {
+        settings.writeInteger(kPreferences, kScreenSizeWidth, Width);
+        settings.writeInteger(kPreferences, kScreenSizeHeight, Height);
+    }
     settings.save();
 }
 

@@ -11,5 +11,5 @@ apt_install \
   libxml2-utils xvfb xauth fonts-dejavu-core \
   qt6-translations-l10n openbox xdotool \
   pkg-config libxcb1-dev libsm-dev libice-dev \
-  librsvg2-bin libglm-dev \
+  librsvg2-bin libglm-dev libmeshoptimizer-dev \
   lintian appstream desktop-file-utils dpkg-dev fakeroot file

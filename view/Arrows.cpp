@@ -47,4 +47,30 @@ std::vector<ArrowMark> sceneArrows(const Scene3D &scene, const OrbitCamera &came
     return marks;
 }
 
+void fitWithArrows(OrbitCamera &camera, const Scene3D &scene) {
+    camera.fit(scene.fitPoints);
+    if (scene.arrows.empty()) return;
+    // Out along the arrow to the far side of its number's disc, and to either side of the disc.
+    const double reach = kArrowLength + kArrowLabelGap + 2 * kArrowLabelRadius + kFitMargin;
+    const double toLabel = kArrowLength + kArrowLabelGap + kArrowLabelRadius;
+    const double across = kArrowLabelRadius + kFitMargin;
+    std::vector<Vec3> points;
+    // Each round sizes the arrows at the distance the last one found; the farther the camera,
+    // the longer the arrows, so the distance only grows and settles within a few rounds.
+    for (int round = 0; round < 4; ++round) {
+        const double unit = camera.unitsPerPixel();
+        points = scene.fitPoints;
+        for (const SceneArrow &a : scene.arrows) {
+            const Vec3 side{-a.direction.z, 0, a.direction.x};
+            const Vec3 label = a.at + a.direction * (toLabel * unit);
+            points.push_back(a.at + a.direction * (reach * unit));
+            points.push_back(label + side * (across * unit));
+            points.push_back(label - side * (across * unit));
+            points.push_back(label + Vec3{0, across * unit, 0});
+            points.push_back(label - Vec3{0, across * unit, 0});
+        }
+        camera.fit(points);
+    }
+}
+
 } // namespace kw

@@ -34,6 +34,14 @@ struct ArrowMark {
 // (dirX, dirY) on the screen.
 ArrowMark topViewArrow(int branch, WidgetPoint from, double dirX, double dirY);
 
+// Pixels a fitted view keeps free between the arrows' numbers and its edges.
+inline constexpr double kFitMargin = 6;
+
+// Fits `camera` to the scene's drawn points and its arrows with their numbers, seen from the
+// current direction: every number's disc lies inside the view, kFitMargin clear of its
+// edges. The arrows keep their size in pixels, so the fit is found in a few rounds.
+void fitWithArrows(OrbitCamera &camera, const Scene3D &scene);
+
 // The arrows of `scene` as `camera` shows them, lying on the ground at the branch ends as if
 // painted there and seen in perspective; sized at the target's depth. An arrow with a point
 // behind the eye is left out.

@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "base/Numbers.h"
 #include "crossing/GenerationRun.h"
+#include "view/Messages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -185,9 +186,8 @@ bool derive(PreviewResult &r, const CrossingModel &model, const std::stop_token 
 std::string inputErrorMessage(const CrossingInputs &in, std::string_view what,
                               const ReadErrorNamer &nameBox) {
     if (std::optional<std::string> named = nameBox ? nameBox(in, what) : std::nullopt)
-        return "Eingaben nicht lesbar: " + *named;
-    return (isArithmeticMessage(what) ? "Eingaben nicht berechenbar: " : "Eingaben nicht lesbar: ") +
-           std::string(what);
+        return msgInputsUnreadable(*named);
+    return isArithmeticMessage(what) ? msgInputsNotComputable(what) : msgInputsUnreadable(what);
 }
 
 } // namespace

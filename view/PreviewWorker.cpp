@@ -9,6 +9,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace kw {
 
@@ -43,6 +46,7 @@ void PreviewWorker::request(CrossingInputs in) {
         dropReady();
         waiting_ = std::move(in);
         waitingComputation_ = computation_;
+        waitingScenes_ = scenesWanted_;
         ++newest_;
     }
     changed_.notify_all();
@@ -96,6 +100,15 @@ void lowerPriority() {
 #endif
 }
 
+// Hands the memory of freed pictures back to the system: glibc keeps what a thread of its own
+// freed for that thread, and a fine picture's hundreds of megabytes would stay with the
+// program after the crossing got simpler.
+void returnFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 } // namespace
 
 void PreviewWorker::run(const std::stop_token &threadStop) {
@@ -103,6 +116,7 @@ void PreviewWorker::run(const std::stop_token &threadStop) {
     for (;;) {
         std::optional<CrossingInputs> in;
         PreviewComputation compute;
+        bool scenes = false;
         std::uint64_t number = 0;
         std::stop_token stop;
         std::vector<PreviewFrame> discarded;
@@ -116,16 +130,23 @@ void PreviewWorker::run(const std::stop_token &threadStop) {
                 in = std::move(waiting_);
                 waiting_.reset();
                 compute = std::move(waitingComputation_);
+                scenes = waitingScenes_;
                 number = newest_;
                 running_ = std::stop_source();
                 stop = running_.get_token();
             }
         }
-        discarded.clear(); // freed outside the lock, before the next picture needs the memory
+        if (!discarded.empty()) {
+            discarded.clear(); // freed outside the lock, before the next picture needs the memory
+            returnFreedMemory();
+        }
         if (!in) continue;
         PreviewFrame frame;
         frame.result = compute(*in, stop);
         if (!stop.stop_requested()) frame.geometry = buildPreviewGeometry(frame.result, stop);
+        if (scenes && !stop.stop_requested())
+            frame.scenes =
+                std::make_shared<const SceneSet>(buildSceneSet(frame.result, scenePalette(), stop));
         bool handOut = false;
         {
             const std::lock_guard lock(mutex_);

@@ -8,10 +8,12 @@
 
 #include "view/PreviewGeometry.h"
 #include "view/PreviewModel.h"
+#include "view/Scene3D.h"
 
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -20,10 +22,12 @@
 
 namespace kw {
 
-// A result and its polygons, as the pane shows them.
+// A result and its polygons, as the pane shows them, and the 3D view's scenes of it when
+// they were asked for (shared: the 3D view keeps them while the pane moves on).
 struct PreviewFrame {
     PreviewResult result;
     PreviewGeometry geometry;
+    std::shared_ptr<const SceneSet> scenes;
 };
 
 // What the worker runs for one request: kw::makePreview, with the window's names for its
@@ -41,6 +45,9 @@ class PreviewWorker {
     PreviewWorker &operator=(const PreviewWorker &) = delete;
 
     void setComputation(PreviewComputation computation);
+    // Whether frames of requests from now on carry the 3D view's scenes.
+    void setScenesWanted(bool wanted) { scenesWanted_ = wanted; }
+    bool scenesWanted() const { return scenesWanted_; }
     // Starts computing `in`, overtaking whatever waits, runs or is finished but not taken.
     void request(CrossingInputs in);
     // Overtakes whatever waits, runs or is finished but not taken, without a new request.
@@ -61,6 +68,7 @@ class PreviewWorker {
 
     const std::function<void()> finished_;
     PreviewComputation computation_; // the owner's thread only
+    bool scenesWanted_ = false;      // the owner's thread only
 
     mutable std::mutex mutex_;
     mutable std::condition_variable_any changed_;
@@ -68,6 +76,7 @@ class PreviewWorker {
     // finished, and the number of the newest request and of the last one finished.
     std::optional<CrossingInputs> waiting_;
     PreviewComputation waitingComputation_;
+    bool waitingScenes_ = false;
     std::stop_source running_;
     std::optional<PreviewFrame> ready_;
     std::vector<PreviewFrame> discarded_;

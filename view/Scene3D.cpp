@@ -57,9 +57,16 @@ void appendTriangle(std::vector<SceneVertex> &out, const Vec3 (&p)[3], const Sce
                        c[k].r, c[k].g, c[k].b});
 }
 
-void addSurface(Scene3D &s, const PreviewResult &r, double heightScale, const ScenePalette &palette) {
+// The triangles a scene draws: the mesh's own or a simplified copy, with part and facing.
+struct TriangleSource {
+    const std::vector<std::array<int, 3>> &triangles;
+    const std::vector<std::uint8_t> &isVerge, &facesDown;
+};
+
+void addSurface(Scene3D &s, const PreviewResult &r, const TriangleSource &drawn, double heightScale,
+                const ScenePalette &palette) {
     const auto &verts = r.mesh.vertices;
-    const auto &tris = r.mesh.triangles;
+    const auto &tris = drawn.triangles;
     const HeightRange heights = vergeHeights(r);
     std::vector<SceneVertex> warnings;
     s.surface.reserve(3 * tris.size());
@@ -72,15 +79,15 @@ void addSurface(Scene3D &s, const PreviewResult &r, double heightScale, const Sc
         }
         const Vec3 n = skyNormal(p[0], p[1], p[2]);
         if (n.x == 0 && n.y == 0 && n.z == 0) continue;
-        if (r.triangleFacesDown[t]) {
+        if (drawn.facesDown[t]) {
             appendTriangle(warnings, p, {palette.warning, palette.warning, palette.warning});
             continue;
         }
         const double shade = sceneShade(n);
         SceneColour c[3];
         for (int k = 0; k < 3; ++k)
-            c[k] = lit(r.triangleIsVerge[t] ? mix(palette.vergeLow, palette.vergeHigh, heights.at(v[k]->y))
-                                            : palette.road,
+            c[k] = lit(drawn.isVerge[t] ? mix(palette.vergeLow, palette.vergeHigh, heights.at(v[k]->y))
+                                        : palette.road,
                        shade);
         appendTriangle(s.surface, p, c);
     }
@@ -88,7 +95,19 @@ void addSurface(Scene3D &s, const PreviewResult &r, double heightScale, const Sc
     s.surface.insert(s.surface.end(), warnings.begin(), warnings.end());
 }
 
-void addRowLines(Scene3D &s, const PreviewResult &r, double heightScale) {
+// Which vertices the drawn triangles use.
+std::vector<std::uint8_t> usedVertices(const PreviewResult &r, const TriangleSource &drawn) {
+    std::vector<std::uint8_t> used(r.mesh.vertices.size(), 0);
+    for (const auto &tri : drawn.triangles)
+        for (const int i : tri)
+            used[static_cast<std::size_t>(i)] = 1;
+    return used;
+}
+
+// Each row from used vertex to used vertex: where the surface was simplified, the rows
+// follow what is drawn.
+void addRowLines(Scene3D &s, const PreviewResult &r, const std::vector<std::uint8_t> &used,
+                 double heightScale) {
     const auto &verts = r.mesh.vertices;
     auto put = [&](int i) {
         const Vec3 p = scaled(verts[static_cast<std::size_t>(i)], heightScale);
@@ -96,11 +115,24 @@ void addRowLines(Scene3D &s, const PreviewResult &r, double heightScale) {
                           {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
     };
     for (const VergePart &part : r.mesh.verge)
-        for (int row = 0; row <= part.segments; ++row)
-            for (int j = 0; j + 1 < part.rowLength; ++j) {
-                put(part.rowStart(row) + j);
-                put(part.rowStart(row) + j + 1);
+        for (int row = 0; row <= part.segments; ++row) {
+            int last = -1;
+            for (int j = 0; j < part.rowLength; ++j) {
+                const int i = part.rowStart(row) + j;
+                if (!used[static_cast<std::size_t>(i)]) continue;
+                if (last >= 0) {
+                    put(last);
+                    put(i);
+                }
+                last = i;
             }
+        }
+}
+
+void addFitPoints(Scene3D &s, const PreviewResult &r, const std::vector<std::uint8_t> &used,
+                  double heightScale) {
+    for (std::size_t i = 0; i < used.size(); ++i)
+        if (used[i]) s.fitPoints.push_back(scaled(r.mesh.vertices[i], heightScale));
 }
 
 void addArrows(Scene3D &s, const PreviewResult &r, double heightScale) {
@@ -109,6 +141,21 @@ void addArrows(Scene3D &s, const PreviewResult &r, double heightScale) {
         const double y = i < r.mesh.ends.size() ? r.mesh.ends[i].ty * heightScale : 0;
         s.arrows.push_back({e.branch, {e.x, y, e.z}, normalized(Vec3{e.dirX, 0, e.dirZ})});
     }
+}
+
+Scene3D sceneOf(const PreviewResult &r, const TriangleSource &drawn, double heightScale,
+                const ScenePalette &palette) {
+    Scene3D s;
+    if (!r.hasPicture) return s;
+    addSurface(s, r, drawn, heightScale, palette);
+    const std::vector<std::uint8_t> used = usedVertices(r, drawn);
+    addRowLines(s, r, used, heightScale);
+    addFitPoints(s, r, used, heightScale);
+    addArrows(s, r, heightScale);
+    s.bounds = r.bounds;
+    s.bounds.minY = std::min(0.0, r.bounds.minY * heightScale);
+    s.bounds.maxY = std::max(0.0, r.bounds.maxY * heightScale);
+    return s;
 }
 
 } // namespace
@@ -139,15 +186,12 @@ double sceneShade(Vec3 n) {
 }
 
 Scene3D buildScene(const PreviewResult &r, double heightScale, const ScenePalette &palette) {
-    Scene3D s;
-    if (!r.hasPicture) return s;
-    addSurface(s, r, heightScale, palette);
-    addRowLines(s, r, heightScale);
-    addArrows(s, r, heightScale);
-    s.bounds = r.bounds;
-    s.bounds.minY = std::min(0.0, r.bounds.minY * heightScale);
-    s.bounds.maxY = std::max(0.0, r.bounds.maxY * heightScale);
-    return s;
+    return sceneOf(r, {r.mesh.triangles, r.triangleIsVerge, r.triangleFacesDown}, heightScale, palette);
+}
+
+Scene3D buildScene(const PreviewResult &r, const DrawnTriangles &drawn, double heightScale,
+                   const ScenePalette &palette) {
+    return sceneOf(r, TriangleSource{drawn.triangles, drawn.isVerge, drawn.facesDown}, heightScale, palette);
 }
 
 } // namespace kw

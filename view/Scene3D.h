@@ -8,7 +8,10 @@
 #include "view/Palette.h"
 #include "view/PreviewModel.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <stop_token>
 #include <vector>
 
 namespace kw {
@@ -50,6 +53,8 @@ struct Scene3D {
     std::vector<float> rowLines;
     std::vector<SceneArrow> arrows; // branch order
     MeshBounds bounds;              // of the drawn points (heights exaggerated), origin included
+    // The drawn vertices, each once, as drawn: what a fit must bring into view.
+    std::vector<Vec3> fitPoints;
 };
 
 // The heights the view offers: as built, doubled, five times.
@@ -66,5 +71,45 @@ double sceneShade(Vec3 n);
 // Builds the scene of `r` (empty when r has no picture) with heights multiplied by
 // `heightScale` (> 0; the road's level y = 0 stays).
 Scene3D buildScene(const PreviewResult &r, double heightScale, const ScenePalette &palette);
+
+// Triangles of a result's mesh to draw in place of its own, each with its part and facing.
+struct DrawnTriangles {
+    std::vector<std::array<int, 3>> triangles; // into r.mesh.vertices
+    std::vector<std::uint8_t> isVerge, facesDown;
+};
+
+// The same scene drawn with `drawn` in place of the mesh's triangles; the verge's rows run
+// through the vertices that `drawn` still uses.
+Scene3D buildScene(const PreviewResult &r, const DrawnTriangles &drawn, double heightScale,
+                   const ScenePalette &palette);
+
+// Above this many triangles the 3D view draws a simplified copy: a software renderer draws
+// this many in well under a frame at 60 Hz.
+inline constexpr std::size_t kSceneTriangleBudget = 150000;
+// How far a simplified surface may depart from the built one, as a part of the crossing's
+// extent: a tenth of a pixel where the whole crossing fills a view 1000 pixels high (meshes
+// written to files are never simplified).
+inline constexpr double kSceneSimplifyError = 1.0 / 10000;
+
+// The up-facing triangles of `r` merged where the surface departs by at most `relativeError`
+// times the mesh's extent; the road's and the verge's vertices never mix, their borders and
+// the seam between them keep their course within the same bound, and the folds (down-facing
+// triangles) stay as built. Without a simplifier in the build, all triangles as built.
+DrawnTriangles simplifiedTriangles(const PreviewResult &r, double relativeError);
+
+// Up to this many triangles the scenes of a result are quick enough to make on the window's
+// thread (a few milliseconds), for a result the worker made before the 3D view was shown.
+inline constexpr std::size_t kSceneQuickTriangles = 40000;
+
+// What the 3D view draws of one result, made where the result is made (the preview's
+// worker): the scene at every offered height, from a simplified copy of the mesh above
+// kSceneTriangleBudget triangles. Empty scenes once `stop` is requested.
+struct SceneSet {
+    std::vector<Scene3D> byHeight;                   // in the order of kHeightScales
+    MeshBounds bounds;                               // of the result, heights as built
+    std::size_t meshVertices = 0, meshTriangles = 0; // of the result
+    std::size_t drawnTriangles = 0;
+};
+SceneSet buildSceneSet(const PreviewResult &r, const ScenePalette &palette, const std::stop_token &stop = {});
 
 } // namespace kw

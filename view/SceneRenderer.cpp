@@ -164,9 +164,11 @@ void SceneRenderer::draw(const Mat4 &viewProjection, bool withScene, const Palet
 
     gl.Enable(GL_DEPTH_TEST);
     gl.DepthFunc(GL_LEQUAL);
-    // Surfaces step back a little, so that the row lines on them win the depth test.
+    // Surfaces step back a little, so that the row lines on them win the depth test. By
+    // depth steps only: an offset that grows with a triangle's slope throws the long thin
+    // triangles of a fine arc far back, and the verge beside them shows through the road.
     gl.Enable(GL_POLYGON_OFFSET_FILL);
-    gl.PolygonOffset(1.0f, 1.0f);
+    gl.PolygonOffset(0.0f, kSurfaceDepthSteps);
     gl.UseProgram(surfaceProgram_);
     gl.UniformMatrix4fv(surfaceMvp_, 1, GL_FALSE, glm::value_ptr(mvp));
     gl.BindVertexArray(surfaceVao_);
@@ -189,7 +191,7 @@ void SceneRenderer::draw(const Mat4 &viewProjection, bool withScene, const Palet
     // either side.
     if (surfaceVertices_ > warningFirst_) {
         gl.Enable(GL_POLYGON_OFFSET_FILL);
-        gl.PolygonOffset(-1.0f, -1.0f);
+        gl.PolygonOffset(0.0f, -kSurfaceDepthSteps);
         gl.UseProgram(surfaceProgram_);
         gl.BindVertexArray(surfaceVao_);
         gl.DrawArrays(GL_TRIANGLES, warningFirst_, surfaceVertices_ - warningFirst_);

@@ -18,6 +18,10 @@ class SceneRenderer {
   public:
     // The verge rows: the outline colour, faint.
     static constexpr float kRowLineAlpha = 0.35f;
+    // How many steps of the depth buffer the surfaces lie behind the rows, and the folds
+    // before the surfaces: a few, the same at every scale, since the camera's depth range
+    // always fits the crossing.
+    static constexpr float kSurfaceDepthSteps = 4.0f;
 
     // Builds the programs, buffers and vertex layouts (GLSL "300 es" when `gles`, else
     // "330 core"). False when a shader does not build; `log` then holds the compiler's or

@@ -45,6 +45,8 @@ constexpr int kMemoHeight = 65;                   // at the window's first and s
 constexpr int kPreviewMargin = 8;                 // around the preview, above the memo
 constexpr int kMemoTop = kInputsBottom + kPreviewMargin;
 constexpr int kDefaultHeight = kMemoTop + kMemoHeight;
+// Per cent of a taller window's extra height that the preview gets; the memo takes the rest.
+constexpr int kPreviewShareOfExtraHeight = 75;
 // How long the window waits for its first picture before it shows without one.
 constexpr int kFirstPictureMs = 2000;
 constexpr int kEditHeight = 24; // boxes, value labels and static texts
@@ -209,6 +211,7 @@ MainView::MainView(Platform &platform, QWidget *parent) : QWidget(parent), form_
         commitSession(session);
     });
     forward([this] { form_.FormCreate(); });
+    restoreSize();
     keepOnScreen();
     // The first picture is there when the window first shows, unless it takes long; later
     // ones follow the input.
@@ -612,14 +615,34 @@ void MainView::markUnreadableBoxes() {
     }
 }
 
+// Height beyond the smallest goes mostly to the preview, the rest to the memo below it.
+int MainView::memoTop() const {
+    const int extra = std::max(height() - kDefaultHeight, 0);
+    return kMemoTop + extra * kPreviewShareOfExtraHeight / 100;
+}
+
 void MainView::placePreview() {
     const int x = kFormWidth;
     previewArea_->setGeometry(
-        QRect(x, kPreviewMargin, std::max(width() - x - kPreviewMargin, 0), kMemoTop - 2 * kPreviewMargin));
+        QRect(x, kPreviewMargin, std::max(width() - x - kPreviewMargin, 0), memoTop() - 2 * kPreviewMargin));
 }
 
 void MainView::placeMemo() {
-    memo_->setGeometry(0, kMemoTop, width(), std::max(height() - kMemoTop, 0));
+    memo_->setGeometry(0, memoTop(), width(), std::max(height() - memoTop(), 0));
+}
+
+// The stored size, no larger than the screen the window opens on and no smaller than the
+// window's least; without one, the window's own. From here on the form follows the size.
+void MainView::restoreSize() {
+    if (form_.Width > 0 && form_.Height > 0) {
+        const QScreen *screen = QGuiApplication::screenAt(QPoint(form_.Left, form_.Top));
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        QSize size(form_.Width, form_.Height);
+        if (screen) size = size.boundedTo(screen->availableGeometry().size());
+        resize(size.expandedTo(minimumWindowSize()));
+    }
+    form_.Width = width();
+    form_.Height = height();
 }
 
 // A stored place where the window cannot be seen (a screen that is gone, a hand-edited
@@ -737,6 +760,8 @@ void MainView::refitWhenFramed(int stepsLeft) {
 }
 
 void MainView::resizeEvent(QResizeEvent *event) {
+    form_.Width = width();
+    form_.Height = height();
     if (memo_) placeMemo();
     if (preview_) placePreview();
     QWidget::resizeEvent(event);

@@ -75,8 +75,8 @@ class MainView : public QWidget {
     void commitSession(SessionEnd &session);
 
     // The smallest size that keeps every input clear of the memo and leaves the preview a
-    // little room; what a larger window has beyond it goes to the preview (width) and to the
-    // memo (height).
+    // little room; what a larger window has beyond it goes to the preview (width, and most
+    // of the height) and to the memo (the rest of the height).
     static QSize minimumWindowSize();
 
   protected:
@@ -112,6 +112,7 @@ class MainView : public QWidget {
     void bind(Control &control, QWidget *widget);
 
     void keepOnScreen();
+    void restoreSize();
     bool placeOnScreens(const QPoint &storedPlace, const QSize &outer);
     void refitWhenFramed(int stepsLeft);
     void markUnreadableBoxes();
@@ -120,6 +121,7 @@ class MainView : public QWidget {
     void schedulePreview();
     void placePreview();
     void placeMemo();
+    int memoTop() const;
 
     MainWindow form_;
     bool syncing_ = false;

@@ -5,8 +5,9 @@
 #include "view/Scene3D.h"
 
 #include <QButtonGroup>
-#include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
+#include <QShortcut>
 #include <QToolButton>
 
 #include <algorithm>
@@ -33,6 +34,11 @@ QString heightText(double scale) {
 
 PreviewArea::PreviewArea(QWidget *host, PreviewPane *topView) : QObject(host), host_(host), top_(topView) {
     buildSwitches(host);
+    // An OpenGL widget that joins a window already on screen makes the toolkit build the
+    // window anew for OpenGL, and the whole window shows black meanwhile. Where OpenGL works,
+    // the 3D view is part of the window from the start, hidden (its context is made when it
+    // is first shown); where it does not, the 3D switch finds out when it is pressed.
+    if (View3D::openGLProblem().isEmpty()) createView3D();
     top_->setResultListener([this](const kw::PreviewResult &r) { showResult(r); });
     updateSwitches();
 }
@@ -40,9 +46,6 @@ PreviewArea::PreviewArea(QWidget *host, PreviewPane *topView) : QObject(host), h
 void PreviewArea::buildSwitches(QWidget *host) {
     bar_ = new QWidget(host);
     bar_->setObjectName(QStringLiteral("previewSwitches"));
-    auto *row = new QHBoxLayout(bar_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
     modeGroup_ = new QButtonGroup(bar_);
     modeGroup_->setExclusive(true);
     const struct {
@@ -59,13 +62,12 @@ void PreviewArea::buildSwitches(QWidget *host) {
         QToolButton *b = switchButton(bar_, m.text, m.tip);
         modeButtons_[static_cast<std::size_t>(m.mode)] = b;
         modeGroup_->addButton(b);
-        row->addWidget(b);
+        barGroups_.push_back({b});
         connect(b, &QToolButton::clicked, this, [this, mode = m.mode] { setMode(mode); });
     }
-    row->addSpacing(14);
     heightLabel_ = new QLabel(QStringLiteral("Höhen "), bar_);
     heightLabel_->setToolTip(QStringLiteral("Höhen überhöht zeichnen, damit flache Ränder sichtbar werden"));
-    row->addWidget(heightLabel_);
+    std::vector<QWidget *> heightGroup{heightLabel_};
     auto *heights = new QButtonGroup(bar_);
     heights->setExclusive(true);
     for (std::size_t i = 0; i < std::size(kw::kHeightScales); ++i) {
@@ -75,17 +77,62 @@ void PreviewArea::buildSwitches(QWidget *host) {
                                 : QStringLiteral("Höhen %1-fach überhöht").arg(kw::kHeightScales[i]));
         heightButtons_[i] = b;
         heights->addButton(b);
-        row->addWidget(b);
+        heightGroup.push_back(b);
         connect(b, &QToolButton::clicked, this, [this, i] { applyHeightScale(i); });
     }
     heightButtons_[0]->setChecked(true);
-    row->addStretch(1);
+    barGroups_.push_back(std::move(heightGroup));
+    startButton_ = new QToolButton(bar_);
+    startButton_->setText(QStringLiteral("Startansicht"));
+    startButton_->setToolTip(
+        QStringLiteral("Zurück zur ersten Ansicht: von Südosten, die ganze Kreuzung im Bild (%1)")
+            .arg(startViewKey().toString(QKeySequence::NativeText)));
+    startButton_->setFocusPolicy(Qt::NoFocus);
+    barGroups_.push_back({startButton_});
+    connect(startButton_, &QToolButton::clicked, this, [this] { showStartView(); });
+    // The key works wherever the focus is in the window, as long as the 3D view is shown.
+    auto *key = new QShortcut(startViewKey(), host, nullptr, nullptr, Qt::WindowShortcut);
+    connect(key, &QShortcut::activated, this, [this] { showStartView(); });
+}
+
+// The switches side by side, each as wide as its text asks; a group that does not fit the
+// row any more starts the next one, so that no word is ever cut however narrow the place.
+// The groups after the modes stand a little apart. Returns the rows' height.
+int PreviewArea::placeSwitches(int width) {
+    int x = 0, y = 0;
+    for (std::size_t g = 0; g < barGroups_.size(); ++g) {
+        const auto &group = barGroups_[g];
+        if (group.front()->isHidden()) continue;
+        int groupWidth = 0;
+        for (QWidget *w : group)
+            groupWidth += w->sizeHint().width();
+        const int gap = g >= kModeCount && x > 0 ? kGroupGap : 0;
+        if (x > 0 && x + gap + groupWidth > width) {
+            x = 0;
+            y += kSwitchHeight;
+        } else {
+            x += gap;
+        }
+        for (QWidget *w : group) {
+            const int wide = w->sizeHint().width();
+            w->setGeometry(x, y, wide, kSwitchHeight);
+            x += wide;
+        }
+    }
+    return y + kSwitchHeight;
+}
+
+QKeySequence PreviewArea::startViewKey() {
+    return QKeySequence(Qt::CTRL | Qt::Key_0);
+}
+
+void PreviewArea::showStartView() {
+    if (view3d_ && mode_ != Mode::Top && unavailable_.isEmpty()) view3d_->resetView();
 }
 
 void PreviewArea::setGeometry(const QRect &r) {
     rect_ = r;
     if (mode_ == Mode::SideBySide && !sideBySideFits()) mode_ = Mode::ThreeD;
-    place();
     updateSwitches();
 }
 
@@ -93,8 +140,9 @@ void PreviewArea::setMode(Mode mode) {
     if (mode == Mode::SideBySide && !sideBySideFits()) mode = Mode::ThreeD;
     if (mode != Mode::Top && !ensureView3D()) mode = Mode::Top;
     mode_ = mode;
+    // The worker makes the 3D view's scenes only while the view is shown.
+    top_->setScenesWanted(mode_ != Mode::Top);
     if (mode_ != Mode::Top && view3dStale_) showResult(top_->result());
-    place();
     updateSwitches();
 }
 
@@ -106,6 +154,11 @@ bool PreviewArea::ensureView3D() {
         markUnavailable(problem);
         return false;
     }
+    createView3D();
+    return true;
+}
+
+void PreviewArea::createView3D() {
     view3d_ = new View3D(host_);
     view3d_->setObjectName(QStringLiteral("view3d"));
     view3d_->setFocusPolicy(Qt::NoFocus);
@@ -116,7 +169,7 @@ bool PreviewArea::ensureView3D() {
     for (std::size_t i = 0; i < heightButtons_.size(); ++i)
         if (heightButtons_[i]->isChecked()) view3d_->setHeightScale(kw::kHeightScales[i]);
     view3dStale_ = true;
-    return true;
+    view3d_->hide();
 }
 
 void PreviewArea::markUnavailable(const QString &why) {
@@ -130,7 +183,11 @@ void PreviewArea::showResult(const kw::PreviewResult &result) {
         view3dStale_ = true;
         return;
     }
-    view3d_->setResult(result);
+    // A picture computed while the 3D view was hidden has no scenes yet.
+    if (!top_->scenes()) top_->ensureScenes();
+    auto scenes = top_->scenes();
+    if (!scenes) return; // they come with the next picture
+    view3d_->setScenes(result, std::move(scenes));
     view3dStale_ = false;
 }
 
@@ -139,9 +196,10 @@ void PreviewArea::applyHeightScale(std::size_t i) {
 }
 
 void PreviewArea::place() {
-    bar_->setGeometry(rect_.left(), rect_.top(), rect_.width(), kSwitchHeight);
-    const QRect views(rect_.left(), rect_.top() + kSwitchHeight + kGap, rect_.width(),
-                      std::max(rect_.height() - kSwitchHeight - kGap, 0));
+    const int barHeight = placeSwitches(rect_.width());
+    bar_->setGeometry(rect_.left(), rect_.top(), rect_.width(), barHeight);
+    const QRect views(rect_.left(), rect_.top() + barHeight + kGap, rect_.width(),
+                      std::max(rect_.height() - barHeight - kGap, 0));
     const bool three = view3d_ && mode_ != Mode::Top;
     if (mode_ == Mode::SideBySide && view3d_) {
         const int half = (views.width() - kGap) / 2;
@@ -167,4 +225,7 @@ void PreviewArea::updateSwitches() {
     heightLabel_->setVisible(heights);
     for (QAbstractButton *b : heightButtons_)
         b->setVisible(heights);
+    startButton_->setVisible(heights);
+    // The views, and the switches' rows, which change with their texts and with what is shown.
+    place();
 }

@@ -1,9 +1,10 @@
-// The preview's place in the window: a row of switches ("Draufsicht", "3D", "Nebeneinander",
-// and for the 3D view the height exaggeration) above the top view, the 3D view, or both side
-// by side where the place is wide enough. The widgets are children of the host window; this
-// object only creates and places them. The 3D view is created the first time it is asked
-// for, after a check that OpenGL works on this display; where it does not, the 3D switch
-// says so and the top view stays. The 3D view shows every result the top view shows.
+// The preview's place in the window: switches ("Draufsicht", "3D", "Nebeneinander", and for
+// the 3D view the height exaggeration and "Startansicht"), in as many rows as the width asks,
+// above the top view, the 3D view, or both side by side where the place is wide enough. The
+// widgets are children of the host window; this object only creates and places them. The 3D
+// view is part of the window from the start where OpenGL works on this display; where it
+// does not, the 3D switch says so when pressed and the top view stays. The 3D view shows
+// every result the top view shows.
 #pragma once
 
 #include <QObject>
@@ -11,9 +12,11 @@
 #include <QString>
 
 #include <array>
+#include <vector>
 
 class QAbstractButton;
 class QButtonGroup;
+class QKeySequence;
 class QLabel;
 class QWidget;
 class PreviewPane;
@@ -28,7 +31,8 @@ class PreviewArea : public QObject {
     enum class Mode { Top, ThreeD, SideBySide };
     // Side by side only from this width on, so that neither view gets too narrow to read.
     static constexpr int kSideBySideMinWidth = 760;
-    static constexpr int kSwitchHeight = 24;
+    static constexpr int kSwitchHeight = 24; // one row of switches
+    static constexpr int kGroupGap = 14;     // before the heights and the start view
     static constexpr int kGap = 6;
 
     // Places `topView` (a child of `host`) and adds the switches beside it.
@@ -44,11 +48,16 @@ class PreviewArea : public QObject {
     bool sideBySideFits() const { return rect_.width() >= kSideBySideMinWidth; }
 
     PreviewPane *topView() const { return top_; }
-    View3D *view3D() const { return view3d_; } // null until the 3D view was first shown
+    View3D *view3D() const { return view3d_; } // null where OpenGL does not work
     QWidget *switchBar() const { return bar_; }
     QAbstractButton *modeButton(Mode mode) const { return modeButtons_[static_cast<std::size_t>(mode)]; }
     // The height exaggeration switches, in the order of kw::kHeightScales.
     QAbstractButton *heightButton(std::size_t i) const { return heightButtons_[i]; }
+
+    // Brings the 3D view back to its first view, fitted; the key does the same.
+    QAbstractButton *startViewButton() const { return startButton_; }
+    static QKeySequence startViewKey();
+    void showStartView();
 
     // Why there is no 3D view (German), or empty while it can be shown.
     QString unavailable() const { return unavailable_; }
@@ -56,10 +65,12 @@ class PreviewArea : public QObject {
   private:
     void buildSwitches(QWidget *host);
     bool ensureView3D();
+    void createView3D();
     void markUnavailable(const QString &why);
     void showResult(const kw::PreviewResult &result);
     void applyHeightScale(std::size_t i);
     void place();
+    int placeSwitches(int width);
     void updateSwitches();
 
     QWidget *host_;
@@ -70,6 +81,11 @@ class PreviewArea : public QObject {
     std::array<QAbstractButton *, 3> modeButtons_{};
     QLabel *heightLabel_ = nullptr;
     std::array<QAbstractButton *, 3> heightButtons_{};
+    QAbstractButton *startButton_ = nullptr;
+    // The bar's widgets in groups that stay together on one row: each mode, the heights with
+    // their label, the start view.
+    static constexpr std::size_t kModeCount = 3;
+    std::vector<std::vector<QWidget *>> barGroups_;
     QRect rect_;
     Mode mode_ = Mode::Top;
     bool view3dStale_ = true; // results arrived while the 3D view was hidden

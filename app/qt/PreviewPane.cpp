@@ -93,7 +93,7 @@ void PreviewPane::runScheduled() {
         in = snapshot();
     } catch (const std::exception &e) {
         kw::PreviewResult r;
-        r.message = std::string("Eingaben nicht lesbar: ") + e.what();
+        r.message = kw::msgInputsUnreadable(e.what());
         setResult(std::move(r));
         return;
     }
@@ -102,10 +102,29 @@ void PreviewPane::runScheduled() {
 
 void PreviewPane::setResult(kw::PreviewResult result) {
     worker_->cancel();
+    lastInputs_.reset();
     kw::PreviewFrame frame;
     frame.geometry = kw::buildPreviewGeometry(result);
+    if (worker_->scenesWanted())
+        frame.scenes = std::make_shared<const kw::SceneSet>(kw::buildSceneSet(result, kw::scenePalette()));
     frame.result = std::move(result);
     show(std::move(frame));
+}
+
+void PreviewPane::setScenesWanted(bool wanted) {
+    worker_->setScenesWanted(wanted);
+}
+
+void PreviewPane::ensureScenes() {
+    if (frame_.scenes || (computing_ && requestHasScenes_)) return;
+    // A large picture goes back to the worker (a request still running without scenes is
+    // overtaken); a small one, or one shown at once, gets its scenes here.
+    if (lastInputs_ && frame_.result.mesh.triangles.size() > kw::kSceneQuickTriangles) {
+        setInputs(*lastInputs_);
+        return;
+    }
+    frame_.scenes =
+        std::make_shared<const kw::SceneSet>(kw::buildSceneSet(frame_.result, kw::scenePalette()));
 }
 
 void PreviewPane::show(kw::PreviewFrame frame) {
@@ -126,6 +145,8 @@ void PreviewPane::takeFinished() {
 void PreviewPane::setInputs(const kw::CrossingInputs &in) {
     debounce_.stop();
     snapshot_ = nullptr;
+    lastInputs_ = in;
+    requestHasScenes_ = worker_->scenesWanted();
     worker_->request(in);
     if (!computing_) {
         computing_ = true;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "view/Arrows.h"
+#include "view/Messages.h"
 #include "view/Palette.h"
 #include "view/PreviewGeometry.h"
 #include "view/PreviewModel.h"
@@ -23,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -32,7 +34,7 @@ class PreviewPane : public QWidget {
     // Quiet time after the last scheduleInputs() before the preview is recomputed.
     static constexpr int kDebounceMs = 150;
     // The note shown over the last picture while a newer one is computed.
-    static QString busyText() { return QStringLiteral("berechne …"); }
+    static QString busyText() { return QString::fromUtf8(kw::kMsgComputing); }
 
     explicit PreviewPane(QWidget *parent = nullptr);
     // Stops a computation still running; its picture is never delivered.
@@ -75,6 +77,14 @@ class PreviewPane : public QWidget {
     void setComputation(kw::PreviewComputation computation);
 
     const kw::PreviewResult &result() const { return frame_.result; }
+    // The 3D view's scenes of the result shown; empty unless they were wanted for it.
+    std::shared_ptr<const kw::SceneSet> scenes() const { return frame_.scenes; }
+    // Whether pictures from now on come with the 3D view's scenes (made on the worker).
+    void setScenesWanted(bool wanted);
+    // Makes the scenes of the result shown when it has none: for a small result or one shown
+    // at once here and now (scenes() has them on return), for a large one by computing its
+    // inputs again on the worker (the new picture brings them).
+    void ensureScenes();
     // Called with every result the pane shows, on the GUI thread, right after it is shown.
     void setResultListener(std::function<void(const kw::PreviewResult &)> listener) {
         resultListener_ = std::move(listener);
@@ -183,5 +193,7 @@ class PreviewPane : public QWidget {
     QDeadlineTimer due_;
     std::function<kw::CrossingInputs()> snapshot_;
     bool computing_ = false;
+    std::optional<kw::CrossingInputs> lastInputs_; // of the newest request, if it was one
+    bool requestHasScenes_ = false;                // the newest request asked for scenes
     std::unique_ptr<kw::PreviewWorker> worker_;
 };

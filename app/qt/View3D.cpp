@@ -1,5 +1,6 @@
 #include "app/qt/View3D.h"
 
+#include "app/qt/Messages.h"
 #include "app/qt/PreviewPane.h"
 #include "view/Arrows.h"
 
@@ -39,6 +40,7 @@ QString versionText(const QSurfaceFormat &f) {
 } // namespace
 
 View3D::View3D(QWidget *parent) : QOpenGLWidget(parent) {
+    selectScene();
     setFormat(requiredFormat());
     setToolTip(QStringLiteral("Linke Maustaste: drehen · rechte oder mittlere Maustaste: verschieben · "
                               "Mausrad: zoomen · Doppelklick: ganze Kreuzung zeigen"));
@@ -74,46 +76,50 @@ QSurfaceFormat View3D::requiredFormat() {
 QString View3D::openGLProblem() {
     QOpenGLContext context;
     context.setFormat(requiredFormat());
-    if (!context.create())
-        return QStringLiteral("Keine 3D-Ansicht: auf dieser Anzeige lässt sich kein OpenGL einrichten "
-                              "(Fernzugriff, Grafiktreiber oder Anzeige ohne OpenGL).");
+    if (!context.create()) return kw::msgNo3DWithoutOpenGL();
     const bool gles = context.isOpenGLES();
     if (!versionSuffices(context.format(), gles))
-        return QStringLiteral("Keine 3D-Ansicht: der Grafiktreiber bietet %1 %2, nötig ist %3.")
-            .arg(gles ? QStringLiteral("OpenGL ES") : QStringLiteral("OpenGL"), versionText(context.format()),
-                 gles ? QStringLiteral("3.0") : QStringLiteral("3.3"));
+        return kw::msgNo3DOldDriver(gles ? QStringLiteral("OpenGL ES") : QStringLiteral("OpenGL"),
+                                    versionText(context.format()),
+                                    gles ? QStringLiteral("3.0") : QStringLiteral("3.3"));
     QOffscreenSurface surface;
     surface.setFormat(context.format());
     surface.create();
-    if (!surface.isValid() || !context.makeCurrent(&surface))
-        return QStringLiteral("Keine 3D-Ansicht: der OpenGL-Kontext lässt sich nicht verwenden.");
+    if (!surface.isValid() || !context.makeCurrent(&surface)) return kw::msgNo3DContextUnusable();
     context.doneCurrent();
     return {};
 }
 
-void View3D::setResult(const kw::PreviewResult &result) {
-    result_ = result;
+void View3D::setScenes(const kw::PreviewResult &result, std::shared_ptr<const kw::SceneSet> scenes) {
+    hasPicture_ = result.hasPicture && scenes;
+    message_ = QString::fromStdString(result.message);
     notesText_.clear();
-    for (const auto &n : result_.notes) {
+    for (const auto &n : result.notes) {
         if (!notesText_.isEmpty()) notesText_ += QLatin1Char('\n');
         notesText_ += QString::fromStdString(n);
     }
-    rebuildScene();
+    scenes_ = std::move(scenes);
+    selectScene();
+}
+
+void View3D::setResult(const kw::PreviewResult &result) {
+    setScenes(result, std::make_shared<const kw::SceneSet>(kw::buildSceneSet(result, kw::scenePalette())));
 }
 
 void View3D::setHeightScale(double scale) {
     if (scale == heightScale_ || !(scale > 0)) return;
     heightScale_ = scale;
-    rebuildScene();
+    selectScene();
 }
 
-void View3D::rebuildScene() {
-    scene_ = kw::buildScene(result_, heightScale_, kw::scenePalette());
-    fitPoints_.clear();
-    for (const kw::MeshVertex &v : result_.mesh.vertices)
-        fitPoints_.push_back({v.x, v.y * heightScale_, v.z});
-    if (result_.hasPicture) {
-        camera_.setScene(scene_.bounds);
+void View3D::selectScene() {
+    static const kw::Scene3D empty;
+    scene_ = &empty;
+    if (scenes_)
+        for (std::size_t i = 0; i < scenes_->byHeight.size() && i < std::size(kw::kHeightScales); ++i)
+            if (kw::kHeightScales[i] == heightScale_) scene_ = &scenes_->byHeight[i];
+    if (hasPicture_) {
+        camera_.setScene(scene_->bounds);
         if (fitted_) fitCamera();
     }
     uploadPending_ = true;
@@ -121,10 +127,22 @@ void View3D::rebuildScene() {
 }
 
 void View3D::fitCamera() {
-    if (fitPoints_.empty())
+    // The widget may have been resized while hidden, where OpenGL heard nothing of it.
+    camera_.setViewport(width(), height());
+    if (scene_->fitPoints.empty())
         camera_.fit();
     else
-        camera_.fit(fitPoints_);
+        kw::fitWithArrows(camera_, *scene_);
+}
+
+void View3D::resizeEvent(QResizeEvent *event) {
+    if (fitted_) fitCamera();
+    QOpenGLWidget::resizeEvent(event);
+}
+
+void View3D::showEvent(QShowEvent *event) {
+    if (fitted_) fitCamera();
+    QOpenGLWidget::showEvent(event);
 }
 
 void View3D::fitToView() {
@@ -152,25 +170,23 @@ void View3D::fail(const QString &why) {
 void View3D::initializeGL() {
     QOpenGLContext *ctx = context();
     if (!ctx || !ctx->isValid()) {
-        fail(QStringLiteral("Keine 3D-Ansicht: OpenGL-Kontext fehlt."));
+        fail(kw::msgNo3DContextMissing());
         return;
     }
     if (!versionSuffices(ctx->format(), ctx->isOpenGLES())) {
-        fail(QStringLiteral("Keine 3D-Ansicht: der Grafiktreiber bietet OpenGL %1, nötig ist 3.3.")
-                 .arg(versionText(ctx->format())));
+        fail(kw::msgNo3DOldDriver(QStringLiteral("OpenGL"), versionText(ctx->format()),
+                                  QStringLiteral("3.3")));
         return;
     }
     const std::string missing = kw::loadGlFunctions(
         gl_, [ctx](const char *name) { return reinterpret_cast<void *>(ctx->getProcAddress(name)); });
     if (!missing.empty()) {
-        fail(QStringLiteral("Keine 3D-Ansicht: dem Grafiktreiber fehlt %1.")
-                 .arg(QString::fromStdString(missing)));
+        fail(kw::msgNo3DMissingFunction(QString::fromStdString(missing)));
         return;
     }
     std::string log;
     if (!renderer_.create(gl_, ctx->isOpenGLES(), log)) {
-        fail(QStringLiteral("Keine 3D-Ansicht: die Shader lassen sich nicht übersetzen (%1).")
-                 .arg(QString::fromStdString(log).trimmed()));
+        fail(kw::msgNo3DShaders(QString::fromStdString(log).trimmed()));
         return;
     }
     glReady_ = true;
@@ -188,15 +204,15 @@ void View3D::resizeGL(int, int) {
 }
 
 void View3D::drawScene() {
-    if (result_.hasPicture) camera_.setViewport(width(), height());
-    renderer_.draw(camera_.viewProjection(), result_.hasPicture);
+    if (hasPicture_) camera_.setViewport(width(), height());
+    renderer_.draw(camera_.viewProjection(), hasPicture_);
 }
 
 void View3D::paintGL() {
     if (glReady_) {
         if (uploadPending_) {
             uploadPending_ = false;
-            renderer_.upload(scene_);
+            renderer_.upload(*scene_);
         }
         drawScene();
     }
@@ -226,8 +242,8 @@ void View3D::drawNow() {
 }
 
 void View3D::paintOverlay(QPainter &p) const {
-    if (!result_.hasPicture) {
-        paintMessage(p, QString::fromStdString(result_.message));
+    if (!hasPicture_) {
+        paintMessage(p, message_);
         return;
     }
     paintArrows(p);
@@ -241,7 +257,7 @@ void View3D::paintArrows(QPainter &p) const {
     font.setBold(true);
     p.setFont(font);
     auto at = [](kw::WidgetPoint w) { return QPointF(w.x, w.y); };
-    for (const kw::ArrowMark &a : kw::sceneArrows(scene_, camera_)) {
+    for (const kw::ArrowMark &a : kw::sceneArrows(*scene_, camera_)) {
         p.setPen(QPen(PreviewPane::arrowColor(), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawLine(at(a.from), at(a.tip));
         p.setBrush(PreviewPane::arrowColor());
@@ -284,7 +300,7 @@ void View3D::paintMessage(QPainter &p, const QString &text) const {
 kw::Vec3 View3D::pointUnder(QPointF pos) const {
     const kw::Ray ray = camera_.rayThrough(pos.x(), pos.y());
     double nearest = std::numeric_limits<double>::infinity();
-    const auto &s = scene_.surface;
+    const auto &s = scene_->surface;
     auto at = [&s](std::size_t i) { return kw::Vec3{s[i].x, s[i].y, s[i].z}; };
     for (std::size_t i = 0; i + 2 < s.size(); i += 3)
         if (const auto t = kw::rayHitsTriangle(ray, at(i), at(i + 1), at(i + 2)); t && *t < nearest)
@@ -350,7 +366,7 @@ void View3D::mouseDoubleClickEvent(QMouseEvent *event) {
 
 void View3D::wheelEvent(QWheelEvent *event) {
     const double steps = event->angleDelta().y() / 120.0;
-    if (steps == 0 || !result_.hasPicture) {
+    if (steps == 0 || !hasPicture_) {
         event->ignore();
         return;
     }

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -33,9 +34,15 @@ class View3D : public QOpenGLWidget {
     // creating a View3D, which cannot tell the failure of its own context in time.
     static QString openGLProblem();
 
-    // Shows `result` (a picture, or its message). Keeps the camera unless it is fitted.
+    // Shows `result` (a picture, or its message) with `scenes`, its scenes as the preview's
+    // worker made them; keeps only the result's message and notes. Keeps the camera unless it
+    // is fitted.
+    void setScenes(const kw::PreviewResult &result, std::shared_ptr<const kw::SceneSet> scenes);
+    // The same with the scenes made here and now.
     void setResult(const kw::PreviewResult &result);
-    const kw::PreviewResult &result() const { return result_; }
+    bool hasPicture() const { return hasPicture_; }
+    // What is shown: the scenes at every height, and the size and bounds of their result.
+    const std::shared_ptr<const kw::SceneSet> &scenes() const { return scenes_; }
 
     // Heights drawn times `scale` (one of kw::kHeightScales).
     void setHeightScale(double scale);
@@ -48,7 +55,7 @@ class View3D : public QOpenGLWidget {
     void resetView();
     bool isFitted() const { return fitted_; }
     kw::OrbitCamera &camera() { return camera_; }
-    const kw::Scene3D &scene() const { return scene_; }
+    const kw::Scene3D &scene() const { return *scene_; }
 
     // German text when the view cannot draw (its context is missing or too old, a shader
     // did not build); empty while it draws. The listener hears it once, after
@@ -68,6 +75,8 @@ class View3D : public QOpenGLWidget {
   protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void paintGL() override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -79,7 +88,7 @@ class View3D : public QOpenGLWidget {
     enum class Drag { None, Orbit, Pan };
 
     void fail(const QString &why);
-    void rebuildScene();
+    void selectScene();
     void fitCamera();
     void releaseGL();
     void drawScene();
@@ -91,9 +100,10 @@ class View3D : public QOpenGLWidget {
     // the point at the target's depth.
     kw::Vec3 pointUnder(QPointF pos) const;
 
-    kw::PreviewResult result_;
-    kw::Scene3D scene_;
-    std::vector<kw::Vec3> fitPoints_; // the mesh's vertices as drawn
+    bool hasPicture_ = false;
+    QString message_;
+    std::shared_ptr<const kw::SceneSet> scenes_;
+    const kw::Scene3D *scene_ = nullptr; // of scenes_ at the height scale, or an empty one
     double heightScale_ = 1;
     QString notesText_;
 

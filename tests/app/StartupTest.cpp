@@ -226,6 +226,45 @@ TEST(Close, FirstCloseCreatesTheFileWithItsKeysInOrder) {
     EXPECT_TRUE(w.platform.questions.empty());
 }
 
+// The window's size stands after its place: read back when both values are sizes, written
+// after the place only when the window has one, so that the keys before it never move.
+struct SizeCase {
+    const char *name;
+    const char *stored; // the lines after the place
+    int width, height;  // as read
+    const char *written;
+};
+class WindowSize : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(WindowSize, IsReadAfterThePlaceAndWrittenBackThere) {
+    const SizeCase &c = GetParam();
+    const std::string before = "[Preferences]\r\nminWinkel=3\r\nScreenPos_Top=10\r\nScreenPos_Left=20\r\n";
+    TempFolder dir;
+    writeBytes(dir.file("Knotenwerk.ini"), before + c.stored);
+    Window w(dir.path());
+    EXPECT_EQ(w.form.Width, c.width);
+    EXPECT_EQ(w.form.Height, c.height);
+    EXPECT_TRUE(w.form.FormCloseQuery());
+    EXPECT_EQ(readBytes(dir.file("Knotenwerk.ini")), before + c.written);
+    // Once the window has a size of its own, the close writes it in the same place.
+    w.form.Width = 1200;
+    w.form.Height = 700;
+    EXPECT_TRUE(w.form.FormCloseQuery());
+    EXPECT_EQ(readBytes(dir.file("Knotenwerk.ini")),
+              before + "ScreenSize_Width=1200\r\nScreenSize_Height=700\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, WindowSize,
+    ::testing::Values(SizeCase{"Stored", "ScreenSize_Width=1400\r\nScreenSize_Height=900\r\n", 1400, 900,
+                               "ScreenSize_Width=1400\r\nScreenSize_Height=900\r\n"},
+                      SizeCase{"None", "", 0, 0, ""},
+                      // Half a size is none: the file keeps what it had, nothing is added.
+                      SizeCase{"OnlyWidth", "ScreenSize_Width=1400\r\n", 0, 0, "ScreenSize_Width=1400\r\n"},
+                      SizeCase{"NotASize", "ScreenSize_Width=-5\r\nScreenSize_Height=abc\r\n", 0, 0,
+                               "ScreenSize_Width=-5\r\nScreenSize_Height=abc\r\n"}),
+    [](const ::testing::TestParamInfo<SizeCase> &info) { return std::string(info.param.name); });
+
 TEST(Close, WritesTheStoredValueNotTheBox) {
     TempFolder dir;
     writeBytes(dir.file("Knotenwerk.ini"), "[Preferences]\r\nScreenPos_Top=5\r\nScreenPos_Left=6\r\n");

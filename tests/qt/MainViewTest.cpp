@@ -235,8 +235,11 @@ TEST_F(QtView, ACloseRequestWritesTheSettingsFile) {
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     const QStringList lines =
         QString::fromLatin1(ini.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    // The window's size follows its place, so that the keys before it keep their order.
     EXPECT_EQ(lines, (QStringList{QStringLiteral("[Preferences]"), QStringLiteral("minWinkel=15"),
-                                  QStringLiteral("ScreenPos_Top=23"), QStringLiteral("ScreenPos_Left=37")}));
+                                  QStringLiteral("ScreenPos_Top=23"), QStringLiteral("ScreenPos_Left=37"),
+                                  QStringLiteral("ScreenSize_Width=%1").arg(view_->width()),
+                                  QStringLiteral("ScreenSize_Height=%1").arg(view_->height())}));
 }
 
 } // namespace

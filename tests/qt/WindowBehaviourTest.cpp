@@ -265,21 +265,22 @@ TEST_F(WindowSize, InputsStayClearOfMemoAndPreviewAtTheSmallestSize) {
     EXPECT_GE(checked, 12);
 }
 
-TEST_F(WindowSize, ATallerWindowShowsMoreReportLinesAWiderOneAWiderPreview) {
+TEST_F(WindowSize, ATallerWindowShowsALargerPreviewAndMoreReportLinesAWiderOneAWiderPreview) {
     chooseOutputFile(path(QStringLiteral("k.i3d")));
     click(widget(form().bbnGo));
     ASSERT_GT(form().mmoStatus.lines.size(), 20u);
     const int linesAtStart = visibleLines();
     const QRect previewAtStart = view_->preview()->geometry();
 
-    // 200 pixels more hold about 15 more of the report's 22 lines.
+    // Of 200 pixels more, three quarters go to the preview and the rest holds a few more of
+    // the report's 22 lines.
     resizeTo(view_->size() + QSize(0, 200));
     EXPECT_EQ(memo()->geometry().bottom(), view_->height() - 1);
-    EXPECT_EQ(memo()->height(), 65 + 200);
-    const int more = 200 / lineHeight() - 1;
+    EXPECT_EQ(memo()->height(), 65 + 50);
+    const int more = 50 / lineHeight() - 1;
     ASSERT_GE(form().mmoStatus.lines.size(), static_cast<std::size_t>(linesAtStart + more));
     EXPECT_GE(visibleLines(), linesAtStart + more);
-    EXPECT_EQ(view_->preview()->geometry(), previewAtStart);
+    EXPECT_EQ(view_->preview()->geometry(), previewAtStart.adjusted(0, 0, 0, 150));
 
     resizeTo(view_->size() + QSize(200, 0));
     EXPECT_EQ(view_->preview()->width(), previewAtStart.width() + 200);

@@ -1,6 +1,6 @@
 // The largest crossing a user is likely to build, as tests and benchmarks use it: six branches
 // of 60 degrees, radii 10, an arc step of 1 degree, width subdivision and a verge of twelve
-// segments; and the same with a very fine arc step.
+// segments; the same with a very fine arc step, and with wide corners at a finer one still.
 #pragma once
 
 #include "crossing/CrossingParameters.h"
@@ -30,6 +30,16 @@ inline kw::CrossingInputs largeCrossing() {
 inline kw::CrossingInputs fineCrossing() {
     kw::CrossingInputs in = largeCrossing();
     in.minWinkel = std::string("0.01");
+    return in;
+}
+
+// Six branches with radii of 30 and an arc step of 0.006 degrees: the heaviest picture a map
+// maker was seen to ask the 3D view for (a fine arc on wide corners).
+inline kw::CrossingInputs heavyCrossing() {
+    kw::CrossingInputs in = largeCrossing();
+    for (int j = 1; j <= 6; ++j)
+        in.Radius[static_cast<std::size_t>(j)] = "30";
+    in.minWinkel = std::string("0.006");
     return in;
 }
 

@@ -2,9 +2,14 @@
 // and, seen in perspective, in the 3D view.
 #include "view/Arrows.h"
 
+#include "tests/support/Crossings.h"
+#include "view/PreviewModel.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -76,5 +81,61 @@ TEST(SceneArrows, AnArrowBehindTheEyeIsLeftOut) {
     EXPECT_TRUE(kw::sceneArrows(oneArrow(behind, {1, 0, 0}), camera).empty());
     EXPECT_EQ(kw::sceneArrows(oneArrow(camera.target(), {0, 0, -1}), camera).size(), 1u);
 }
+
+// A fitted view shows every branch number whole, kFitMargin clear of the edges, whatever
+// the crossing, the shape of the view and the direction it is seen from.
+struct FitCase {
+    const char *name;
+    kw::CrossingInputs (*crossing)();
+    int width, height;
+    double azimuth, elevation;
+};
+class FitWithArrows : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FitWithArrows, KeepsEveryNumberInsideWithAMargin) {
+    const FitCase c = GetParam();
+    const kw::PreviewResult r = kw::makePreview(c.crossing());
+    ASSERT_TRUE(r.hasPicture) << r.message;
+    const kw::Scene3D s = kw::buildScene(r, 1, kw::scenePalette());
+    kw::OrbitCamera camera;
+    camera.setViewport(c.width, c.height);
+    camera.setScene(s.bounds);
+    camera.setOrientation(c.azimuth, c.elevation);
+    kw::fitWithArrows(camera, s);
+    const std::vector<kw::ArrowMark> marks = kw::sceneArrows(s, camera);
+    ASSERT_EQ(marks.size(), r.ends.size());
+    const double inner = kw::kArrowLabelRadius + kw::kFitMargin;
+    for (const kw::ArrowMark &a : marks) {
+        EXPECT_GE(a.label.x, inner) << a.branch;
+        EXPECT_LE(a.label.x, c.width - inner) << a.branch;
+        EXPECT_GE(a.label.y, inner) << a.branch;
+        EXPECT_LE(a.label.y, c.height - inner) << a.branch;
+    }
+    // Not from so far away that the crossing is lost in the view: one of the numbers or
+    // the crossing's points comes near an edge (within a fifth of the view).
+    double nearest = 1e9;
+    auto near = [&](double x, double y) { nearest = std::min({nearest, x, y, c.width - x, c.height - y}); };
+    for (const kw::ArrowMark &a : marks)
+        near(a.label.x, a.label.y);
+    for (const kw::Vec3 &p : s.fitPoints)
+        if (const auto q = camera.project(p)) near(q->x, q->y);
+    EXPECT_LT(nearest, 0.2 * std::min(c.width, c.height));
+}
+
+kw::CrossingInputs longNarrowBranches() {
+    kw::CrossingInputs in = kwtest::startUp();
+    in.Breite = "3";
+    return in;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, FitWithArrows,
+    ::testing::Values(FitCase{"StartUpFromTheStart", kwtest::startUp, 500, 450, 135, 40},
+                      FitCase{"StartUpTall", kwtest::startUp, 200, 600, 135, 40},
+                      FitCase{"StartUpWide", kwtest::startUp, 900, 180, 135, 40},
+                      FitCase{"LargeFromTheNorthLow", kwtest::largeCrossing, 500, 450, 0, 5},
+                      FitCase{"LargeFromAbove", kwtest::largeCrossing, 300, 300, 250, 89},
+                      FitCase{"NarrowRoadSmallView", longNarrowBranches, 160, 120, 135, 40}),
+    [](const ::testing::TestParamInfo<FitCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -223,7 +223,7 @@ TEST_F(SceneRendererTest, DrawsSurfacesBackRowsOverThemAndFoldsLastPulledForward
                                             "Enable DEPTH_TEST",
                                             "DepthFunc LEQUAL",
                                             "Enable POLYGON_OFFSET_FILL",
-                                            "PolygonOffset 1 1",
+                                            "PolygonOffset 0 4",
                                             "DrawArrays TRIANGLES 0 30",
                                             "Disable POLYGON_OFFSET_FILL",
                                             "Enable BLEND",
@@ -232,7 +232,7 @@ TEST_F(SceneRendererTest, DrawsSurfacesBackRowsOverThemAndFoldsLastPulledForward
                                             "DrawArrays LINES 0 10",
                                             "Disable BLEND",
                                             "Enable POLYGON_OFFSET_FILL",
-                                            "PolygonOffset -1 -1",
+                                            "PolygonOffset 0 -4",
                                             "DrawArrays TRIANGLES 30 6",
                                             "Disable POLYGON_OFFSET_FILL",
                                             "Disable DEPTH_TEST"};

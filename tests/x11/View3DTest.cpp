@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QOpenGLContext>
 #include <QToolButton>
 
@@ -191,7 +192,7 @@ TEST_F(GlView, FollowsAChangedInputAndTheHeightSwitch) {
     view_->setHeightScale(5);
     const QImage tall = picture();
     EXPECT_GT(countDifferent(changed, tall), 2000);
-    EXPECT_NEAR(view_->scene().bounds.minY, 5 * view_->result().bounds.minY, 1e-9);
+    EXPECT_NEAR(view_->scene().bounds.minY, 5 * view_->scenes()->bounds.minY, 1e-9);
     const Samples s = sampleTriangles(tall);
     EXPECT_GE(s.matching, s.taken * 9 / 10);
     EXPECT_GT(s.verge, 20);
@@ -254,6 +255,16 @@ TEST_F(GlView, WheelZoomsAboutTheCursorAndDoubleClickFits) {
                               std::abs(p->y - kHeight / 2.0) / (kHeight / 2.0)});
     }
     EXPECT_LE(outermost, kw::OrbitCamera::kFitFill + 1e-9);
+    // The numbers' discs at the branch ends too; they, or the points, come near the edge.
+    for (const kw::ArrowMark &a : kw::sceneArrows(view_->scene(), view_->camera())) {
+        const double r = kw::kArrowLabelRadius;
+        EXPECT_GE(a.label.x - r, kw::kFitMargin) << a.branch;
+        EXPECT_LE(a.label.x + r, kWidth - kw::kFitMargin) << a.branch;
+        EXPECT_GE(a.label.y - r, kw::kFitMargin) << a.branch;
+        EXPECT_LE(a.label.y + r, kHeight - kw::kFitMargin) << a.branch;
+        outermost = std::max({outermost, (std::abs(a.label.x - kWidth / 2.0) + r) / (kWidth / 2.0),
+                              (std::abs(a.label.y - kHeight / 2.0) + r) / (kHeight / 2.0)});
+    }
     EXPECT_GT(outermost, kw::OrbitCamera::kFitFill * 0.9);
 }
 
@@ -271,7 +282,9 @@ class GlInWindow : public QtView {
 
 TEST_F(GlInWindow, SwitchesBetweenTopViewAnd3DAndFollowsTyping) {
     EXPECT_EQ(area().mode(), PreviewArea::Mode::Top);
-    EXPECT_EQ(area().view3D(), nullptr) << "no OpenGL until the 3D view is asked for";
+    // Part of the window from the start, so that showing it does not rebuild the window.
+    ASSERT_NE(area().view3D(), nullptr);
+    EXPECT_FALSE(area().view3D()->isVisible());
     press(PreviewArea::Mode::ThreeD);
     ASSERT_EQ(area().mode(), PreviewArea::Mode::ThreeD) << area().unavailable().toStdString();
     View3D *v = area().view3D();
@@ -280,17 +293,17 @@ TEST_F(GlInWindow, SwitchesBetweenTopViewAnd3DAndFollowsTyping) {
     EXPECT_FALSE(area().topView()->isVisible());
     EXPECT_EQ(v->geometry(), area().topView()->geometry());
     EXPECT_TRUE(area().heightButton(0)->isVisible());
-    ASSERT_TRUE(v->result().hasPicture);
-    EXPECT_EQ(v->result().mesh.triangles.size(), area().topView()->result().mesh.triangles.size());
+    ASSERT_TRUE(v->hasPicture());
+    EXPECT_EQ(v->scenes()->meshTriangles, area().topView()->result().mesh.triangles.size());
     const QImage before = v->grabFramebuffer();
 
     replaceText(widget<QLineEdit>(form().edtARadius2), QStringLiteral("9"));
     view_->preview()->updateNow();
     ASSERT_TRUE(view_->preview()->waitForIdle());
-    const kw::MeshBounds &shown = v->result().bounds, &top = area().topView()->result().bounds;
+    const kw::MeshBounds &shown = v->scenes()->bounds, &top = area().topView()->result().bounds;
     EXPECT_DOUBLE_EQ(shown.maxX, top.maxX);
     EXPECT_DOUBLE_EQ(shown.minZ, top.minZ);
-    EXPECT_EQ(v->result().mesh.vertices.size(), area().topView()->result().mesh.vertices.size());
+    EXPECT_EQ(v->scenes()->meshVertices, area().topView()->result().mesh.vertices.size());
     EXPECT_GT(countDifferent(before.convertToFormat(QImage::Format_RGB32),
                              v->grabFramebuffer().convertToFormat(QImage::Format_RGB32)),
               1000);
@@ -302,6 +315,73 @@ TEST_F(GlInWindow, SwitchesBetweenTopViewAnd3DAndFollowsTyping) {
     EXPECT_TRUE(area().topView()->isVisible());
     EXPECT_FALSE(v->isVisible());
     EXPECT_FALSE(area().heightButton(0)->isVisible());
+}
+
+// At the window's smallest size, in either mode, every switch shows its whole text: each is
+// as wide as its text asks, inside the preview's width, and none covers another.
+TEST_F(GlInWindow, EverySwitchTextFitsItsButtonAtTheSmallestSize) {
+    view_->resize(kw::MainView::minimumWindowSize());
+    QApplication::processEvents();
+    ASSERT_EQ(view_->size(), kw::MainView::minimumWindowSize());
+    for (const PreviewArea::Mode mode : {PreviewArea::Mode::Top, PreviewArea::Mode::ThreeD}) {
+        press(mode);
+        ASSERT_EQ(area().mode(), mode) << area().unavailable().toStdString();
+        QWidget *bar = area().switchBar();
+        std::vector<QWidget *> shown;
+        for (QWidget *w : bar->findChildren<QWidget *>())
+            if (w->isVisibleTo(bar)) shown.push_back(w);
+        ASSERT_GE(shown.size(), mode == PreviewArea::Mode::Top ? 3u : 8u);
+        for (QWidget *w : shown) {
+            QString text;
+            if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+                text = b->text();
+            } else if (auto *l = qobject_cast<QLabel *>(w)) {
+                text = l->text();
+            }
+            const std::string name = text.toStdString();
+            EXPECT_GE(w->width(), w->sizeHint().width()) << name;
+            EXPECT_GT(w->width(), w->fontMetrics().horizontalAdvance(text)) << name;
+            EXPECT_GE(w->x(), 0) << name;
+            EXPECT_LE(w->geometry().right(), bar->width() - 1) << name;
+            EXPECT_LE(w->geometry().bottom(), bar->height() - 1) << name;
+            for (QWidget *other : shown) {
+                if (other != w) {
+                    EXPECT_FALSE(w->geometry().intersects(other->geometry())) << name;
+                }
+            }
+        }
+        // The views start below the switches.
+        EXPECT_GT(area().topView()->geometry().top(), bar->geometry().bottom());
+    }
+}
+
+// The start view: a visible switch and a key bring the first view back, fitted.
+TEST_F(GlInWindow, TheStartViewComesBackByItsSwitchAndItsKey) {
+    press(PreviewArea::Mode::ThreeD);
+    ASSERT_EQ(area().mode(), PreviewArea::Mode::ThreeD) << area().unavailable().toStdString();
+    View3D *v = area().view3D();
+    ASSERT_NE(v, nullptr);
+    QAbstractButton *start = area().startViewButton();
+    EXPECT_TRUE(start->isVisible());
+    EXPECT_EQ(start->text(), QStringLiteral("Startansicht"));
+    for (const bool byKey : {false, true}) {
+        v->camera().setOrientation(300, 70);
+        v->camera().zoomAbout(v->camera().target(), 3);
+        QTest::mouseClick(v, Qt::LeftButton); // a press and release without moving: no turn
+        if (byKey) {
+            // The key is the window's: wherever the focus is, in the active window.
+            view_->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(view_.get()));
+            QTest::keySequence(view_.get(), PreviewArea::startViewKey());
+        } else {
+            click(start);
+        }
+        EXPECT_TRUE(v->isFitted()) << byKey;
+        EXPECT_DOUBLE_EQ(v->camera().azimuthDeg(), kw::OrbitCamera::kStartAzimuthDeg) << byKey;
+        EXPECT_DOUBLE_EQ(v->camera().elevationDeg(), kw::OrbitCamera::kStartElevationDeg) << byKey;
+    }
+    press(PreviewArea::Mode::Top);
+    EXPECT_FALSE(start->isVisible());
 }
 
 TEST_F(GlInWindow, SideBySideOnlyWhenWide) {

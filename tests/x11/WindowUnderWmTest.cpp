@@ -2,6 +2,7 @@
 // the X server's keyboard, sizes the manager is asked for, and the place it gives a window.
 #include "../qt/StoredPlace.h"
 #include "../qt/ViewFixture.h"
+#include "app/qt/PreviewArea.h"
 #include "app/qt/PreviewPane.h"
 
 #include <QApplication>
@@ -48,7 +49,7 @@ TEST_F(UnderWm, TabTypedOnTheKeyboardLeavesTheMemo) {
 }
 
 // Asked for 800x450, the window manager keeps the window at its smallest size, where the
-// inputs stay clear of the memo; a taller window gives the memo the height.
+// inputs stay clear of the memo; a taller window gives the preview and the memo the height.
 TEST_F(UnderWm, TheWindowManagerKeepsTheSmallestSize) {
     xdotool({QStringLiteral("windowsize"), windowId(*view_), QStringLiteral("800"), QStringLiteral("450")});
     QTest::qWait(500);
@@ -61,10 +62,14 @@ TEST_F(UnderWm, TheWindowManagerKeepsTheSmallestSize) {
         EXPECT_TRUE(w->isVisible()) << c->name();
     }
 
+    const QRect preview = view_->previewArea()->geometry();
     xdotool({QStringLiteral("windowsize"), windowId(*view_), QStringLiteral("1163"), QStringLiteral("900")});
     EXPECT_TRUE(QTest::qWaitFor([&] { return view_->height() == 900; }, 5000)) << view_->height();
+    // Three quarters of the height gained go to the preview, the rest to the memo below it.
+    const int toPreview = (900 - kw::MainView::minimumWindowSize().height()) * 3 / 4;
     EXPECT_EQ(widget(form().mmoStatus)->geometry().bottom(), 899);
-    EXPECT_EQ(widget(form().mmoStatus)->height(), 900 - memo.top());
+    EXPECT_EQ(widget(form().mmoStatus)->height(), 900 - memo.top() - toPreview);
+    EXPECT_EQ(view_->previewArea()->geometry().height(), preview.height() + toPreview);
 }
 
 // The stored place, with the window manager's frame around the window.

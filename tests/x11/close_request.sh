@@ -97,8 +97,9 @@ echo "program exit status: $status"
 echo "--- Knotenwerk.ini after close ---"
 cat "$scratch/Knotenwerk.ini"
 echo "---"
-# Byte for byte: same keys, same order, the file's bare LF line ends kept, nothing added.
-printf '[Preferences]\nminWinkel=7.5\nScreenPos_Top=120\nScreenPos_Left=210\n' > "$scratch/expected.ini"
+# Byte for byte: same keys, same order, the file's bare LF line ends kept; only the window's
+# size (the size it opened with) added after them.
+printf '[Preferences]\nminWinkel=7.5\nScreenPos_Top=120\nScreenPos_Left=210\nScreenSize_Width=1163\nScreenSize_Height=657\n' > "$scratch/expected.ini"
 if ! cmp -s "$scratch/Knotenwerk.ini" "$scratch/expected.ini"; then
     echo "expected:" >&2
     cat "$scratch/expected.ini" >&2

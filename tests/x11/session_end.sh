@@ -25,8 +25,9 @@ command -v xdotool > /dev/null || fail "xdotool is missing (see scripts/setup.sh
 wait_seconds=20
 title="Knotenwerk by das Knotenwerk-Team"
 start_ini=$'[Preferences]\nminWinkel=7,5\nScreenPos_Top=120\nScreenPos_Left=210\n'
-# As the close writes it under the C locale: the separator of the locale, the window's place.
-saved_ini=$'[Preferences]\nminWinkel=7.5\nScreenPos_Top=120\nScreenPos_Left=210\n'
+# As the close writes it under the C locale: the separator of the locale, the window's place,
+# and after it the window's size (the size it opened with).
+saved_ini=$'[Preferences]\nminWinkel=7.5\nScreenPos_Top=120\nScreenPos_Left=210\nScreenSize_Width=1163\nScreenSize_Height=657\n'
 
 scratch=""
 xsm_pid=""

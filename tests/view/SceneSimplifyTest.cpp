@@ -1,0 +1,126 @@
+// What the 3D view draws of a very fine crossing: a simplified copy that keeps the road and
+// the verge apart, covers the same ground, keeps every fold, and is made on the preview's
+// worker only while the 3D view asks for it.
+#include "tests/support/Crossings.h"
+#include "view/PreviewWorker.h"
+#include "view/Scene3D.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+namespace {
+
+using kw::PreviewResult;
+
+// The large crossing at a tenth of a degree: above the triangle budget.
+PreviewResult fineArcs() {
+    kw::CrossingInputs in = kwtest::largeCrossing();
+    in.minWinkel = std::string("0.1");
+    return kw::makePreview(in);
+}
+
+// The ground a set of triangles covers, seen from above, apart for road and verge.
+struct Area {
+    double road = 0, verge = 0;
+};
+Area areaOf(const PreviewResult &r, const kw::DrawnTriangles &d) {
+    Area a;
+    for (std::size_t t = 0; t < d.triangles.size(); ++t) {
+        if (d.facesDown[t]) continue;
+        const auto &v = r.mesh.vertices;
+        const auto &p = v[static_cast<std::size_t>(d.triangles[t][0])];
+        const auto &q = v[static_cast<std::size_t>(d.triangles[t][1])];
+        const auto &s = v[static_cast<std::size_t>(d.triangles[t][2])];
+        const double area = std::fabs((q.x - p.x) * (s.z - p.z) - (s.x - p.x) * (q.z - p.z)) / 2;
+        (d.isVerge[t] ? a.verge : a.road) += area;
+    }
+    return a;
+}
+
+TEST(SceneSimplify, AFineCrossingKeepsItsGroundPartsAndFoldsWithFarFewerTriangles) {
+    const PreviewResult r = fineArcs();
+    ASSERT_TRUE(r.hasPicture) << r.message;
+    ASSERT_GT(r.mesh.triangles.size(), kw::kSceneTriangleBudget);
+    const kw::DrawnTriangles all{r.mesh.triangles, r.triangleIsVerge, r.triangleFacesDown};
+    const kw::DrawnTriangles d = kw::simplifiedTriangles(r, kw::kSceneSimplifyError);
+    ASSERT_EQ(d.isVerge.size(), d.triangles.size());
+    ASSERT_EQ(d.facesDown.size(), d.triangles.size());
+    EXPECT_LT(d.triangles.size(), r.mesh.triangles.size() / 4);
+    std::size_t folds = 0, foldsBefore = 0;
+    for (const auto down : r.triangleFacesDown)
+        foldsBefore += down;
+    for (std::size_t t = 0; t < d.triangles.size(); ++t) {
+        folds += d.facesDown[t];
+        // Road and verge never share a triangle, and each keeps its part.
+        for (const int i : d.triangles[t])
+            EXPECT_EQ(r.vertexRow[static_cast<std::size_t>(i)] >= 0, d.isVerge[t] != 0) << t;
+    }
+    EXPECT_EQ(folds, foldsBefore);
+    // The same ground; between road and verge the seam moves by about the error bound (the
+    // simplifier measures it by its quadrics, which along a curved seam allow up to about
+    // half as much again), so either part's area changes by no more than the seam's length
+    // times twice that bound: a fifth of a pixel where the crossing fills 1000 pixels.
+    const Area before = areaOf(r, all), after = areaOf(r, d);
+    EXPECT_NEAR(after.road + after.verge, before.road + before.verge, 1e-4 * (before.road + before.verge));
+    double seam = 0;
+    for (std::size_t i = 0; i < r.outline.size(); ++i) {
+        const auto &a = r.outline[i], &b = r.outline[(i + 1) % r.outline.size()];
+        seam += std::hypot(b.x - a.x, b.z - a.z);
+    }
+    const kw::MeshBounds &box = r.bounds;
+    const double extent = std::max({box.maxX - box.minX, box.maxY - box.minY, box.maxZ - box.minZ});
+    const double moved = 2 * seam * kw::kSceneSimplifyError * extent;
+    EXPECT_NEAR(after.road, before.road, moved);
+    EXPECT_NEAR(after.verge, before.verge, moved);
+    EXPECT_GT(moved, 0);
+}
+
+TEST(SceneSimplify, ASceneSetDrawsASmallCrossingAsBuiltAndAFineOneWithinTheBudget) {
+    const PreviewResult small = kw::makePreview(kwtest::startUp());
+    const kw::SceneSet s = kw::buildSceneSet(small, kw::scenePalette());
+    ASSERT_EQ(s.byHeight.size(), std::size(kw::kHeightScales));
+    EXPECT_EQ(s.drawnTriangles, small.mesh.triangles.size());
+    EXPECT_EQ(s.meshTriangles, small.mesh.triangles.size());
+    EXPECT_EQ(s.meshVertices, small.mesh.vertices.size());
+    for (std::size_t i = 0; i < s.byHeight.size(); ++i) {
+        const kw::Scene3D one = kw::buildScene(small, kw::kHeightScales[i], kw::scenePalette());
+        EXPECT_EQ(s.byHeight[i].surface.size(), one.surface.size()) << i;
+        EXPECT_EQ(s.byHeight[i].rowLines.size(), one.rowLines.size()) << i;
+        EXPECT_DOUBLE_EQ(s.byHeight[i].bounds.maxY, one.bounds.maxY) << i;
+    }
+
+    const PreviewResult fine = fineArcs();
+    const kw::SceneSet f = kw::buildSceneSet(fine, kw::scenePalette());
+    EXPECT_EQ(f.meshTriangles, fine.mesh.triangles.size());
+    EXPECT_LE(f.drawnTriangles, kw::kSceneTriangleBudget);
+    ASSERT_EQ(f.byHeight.size(), std::size(kw::kHeightScales));
+    EXPECT_LE(f.byHeight[0].surface.size(), 3 * f.drawnTriangles);
+    // The rows run through what is drawn: far fewer line pieces than the mesh's rows have.
+    const kw::Scene3D full = kw::buildScene(fine, 1, kw::scenePalette());
+    EXPECT_LT(f.byHeight[0].rowLines.size(), full.rowLines.size() / 4);
+    EXPECT_FALSE(f.byHeight[0].fitPoints.empty());
+}
+
+TEST(SceneSimplify, TheWorkerMakesScenesOnlyForRequestsThatWantThem) {
+    kw::PreviewWorker worker([] {}, [](const kw::CrossingInputs &in,
+                                       const std::stop_token &stop) { return kw::makePreview(in, stop); });
+    for (const bool wanted : {true, false}) {
+        worker.setScenesWanted(wanted);
+        worker.request(kwtest::startUp());
+        ASSERT_TRUE(worker.waitUntilFinished(60000));
+        const auto frame = worker.take();
+        ASSERT_TRUE(frame.has_value());
+        EXPECT_TRUE(frame->result.hasPicture);
+        ASSERT_EQ(frame->scenes != nullptr, wanted);
+        if (wanted) {
+            EXPECT_EQ(frame->scenes->byHeight.size(), std::size(kw::kHeightScales));
+            EXPECT_EQ(frame->scenes->meshTriangles, frame->result.mesh.triangles.size());
+        }
+    }
+}
+
+} // namespace
