@@ -44,13 +44,18 @@ kw::Scene3D oneArrow(kw::Vec3 at, kw::Vec3 direction) {
     return s;
 }
 
-TEST(SceneArrows, SeenFromAboveTheyKeepTheTopViewsSizeInPixels) {
+// From the south, nearly straight down: north (−z) up and east right, as in the top view.
+kw::OrbitCamera cameraFromAbove() {
     kw::OrbitCamera camera;
     camera.setViewport(800, 600);
     camera.setScene(oneArrow({}, {1, 0, 0}).bounds);
-    // From the south, nearly straight down: north up and east right, as in the top view.
     camera.setOrientation(180, kw::OrbitCamera::kMaxElevationDeg);
     camera.fit();
+    return camera;
+}
+
+TEST(SceneArrows, SeenFromAboveTheyKeepTheTopViewsSizeInPixels) {
+    const kw::OrbitCamera camera = cameraFromAbove();
     const kw::Scene3D s = oneArrow(camera.target(), {1, 0, 0});
     const std::vector<kw::ArrowMark> marks = kw::sceneArrows(s, camera);
     ASSERT_EQ(marks.size(), 1u);
@@ -93,12 +98,7 @@ TEST_P(TopViewArrow, AConnectorsHeadIsCentredOnItsPlaceAndPointsAlongIt) {
 }
 
 TEST(SceneConnectorHeads, PointTheWayOfTravelOnTheScreenAndNoneBehindTheEye) {
-    kw::OrbitCamera camera;
-    camera.setViewport(800, 600);
-    camera.setScene(oneArrow({}, {1, 0, 0}).bounds);
-    // From the south, nearly straight down: north (−z) up and east right, as in the top view.
-    camera.setOrientation(180, kw::OrbitCamera::kMaxElevationDeg);
-    camera.fit();
+    const kw::OrbitCamera camera = cameraFromAbove();
     kw::Scene3D s;
     s.connectorHeadings.push_back({camera.target(), {0, 0, -1}}); // northwards
     s.connectorHeadings.push_back({camera.target(), {1, 0, 0}});  // eastwards
