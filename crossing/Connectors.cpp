@@ -53,21 +53,24 @@ class RoadSurface {
             count += static_cast<std::size_t>(part.fan.count + part.strip.count);
         // About four triangles a direction.
         buckets_ = static_cast<int>(std::clamp<std::size_t>(count / 4, 64, 1 << 16));
-        std::vector<std::pair<int, int>> entries; // (bucket, triangle)
+        triangles_.reserve(count);
+        // Each triangle's run of buckets, then the triangles filed bucket by bucket: counted
+        // first, then put in place, in triangle order within a bucket.
+        std::vector<Run> runs;
+        runs.reserve(count);
+        std::vector<double> directions(mesh.vertices.size(), kUnknown);
+        start_.assign(static_cast<std::size_t>(buckets_) + 1, 0);
         for (const RoadPart &part : mesh.road)
             for (const IndexRange &r : {part.fan, part.strip})
                 for (int t = r.first; t < r.end(); ++t)
-                    add(mesh, mesh.triangles[static_cast<std::size_t>(t)], entries);
-        // Filed bucket by bucket: counted first, then put in place.
-        start_.assign(static_cast<std::size_t>(buckets_) + 1, 0);
-        for (const auto &e : entries)
-            ++start_[static_cast<std::size_t>(e.first) + 1];
+                    add(mesh, mesh.triangles[static_cast<std::size_t>(t)], directions, runs);
         for (std::size_t b = 1; b < start_.size(); ++b)
             start_[b] += start_[b - 1];
-        members_.resize(entries.size());
+        members_.resize(start_.back());
         std::vector<std::size_t> next(start_.begin(), start_.end() - 1);
-        for (const auto &e : entries)
-            members_[next[static_cast<std::size_t>(e.first)]++] = e.second;
+        for (std::size_t i = 0; i < runs.size(); ++i)
+            for (int k = runs[i].first, n = 0; n < runs[i].count; ++n, k = k + 1 == buckets_ ? 0 : k + 1)
+                members_[next[static_cast<std::size_t>(k)]++] = static_cast<int>(i);
     }
 
     // The road's height at p, or nothing where no road triangle lies there.
@@ -91,14 +94,18 @@ class RoadSurface {
         double ya, yb, yc;
         double bx, bz, cx, cz; // rows of the inverse of the edge matrix
     };
+    // The buckets a triangle is filed in: `count` of them from `first` on, round the turn.
+    struct Run {
+        int first, count;
+    };
 
-    void add(const Mesh &mesh, const std::array<int, 3> &tri, std::vector<std::pair<int, int>> &entries) {
+    void add(const Mesh &mesh, const std::array<int, 3> &tri, std::vector<double> &directions,
+             std::vector<Run> &runs) {
         const MeshVertex &a = mesh.vertices[static_cast<std::size_t>(tri[0])];
         const MeshVertex &b = mesh.vertices[static_cast<std::size_t>(tri[1])];
         const MeshVertex &c = mesh.vertices[static_cast<std::size_t>(tri[2])];
         const double det = (b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z);
         if (std::fabs(det) < 1e-12) return; // no area: nothing lies on it
-        const int index = static_cast<int>(triangles_.size());
         triangles_.push_back({{a.x, a.z},
                               a.y,
                               b.y,
@@ -108,11 +115,19 @@ class RoadSurface {
                               -(b.z - a.z) / det,
                               (b.x - a.x) / det});
         // The directions of the corners that are not the centre; the triangle covers the
-        // shortest turn that takes in all of them.
+        // shortest turn that takes in all of them. A corner's direction is shared by the
+        // triangles around it and found once.
         double d[3];
         int n = 0;
-        for (const MeshVertex *v : {&a, &b, &c})
-            if (std::fabs(v->x) > kAtCentre || std::fabs(v->z) > kAtCentre) d[n++] = direction(v->x, v->z);
+        for (const int v : tri) {
+            double &known = directions[static_cast<std::size_t>(v)];
+            if (known == kUnknown) {
+                const MeshVertex &m = mesh.vertices[static_cast<std::size_t>(v)];
+                known =
+                    std::fabs(m.x) > kAtCentre || std::fabs(m.z) > kAtCentre ? direction(m.x, m.z) : kCentre;
+            }
+            if (known != kCentre) d[n++] = known;
+        }
         if (n == 3 && d[2] < d[1]) std::swap(d[1], d[2]);
         if (n >= 2 && d[1] < d[0]) std::swap(d[0], d[1]);
         if (n == 3 && d[2] < d[1]) std::swap(d[1], d[2]);
@@ -126,19 +141,22 @@ class RoadSurface {
             }
             span = kTurn - gap;
         }
-        // A triangle that holds the centre inside it faces every direction.
-        const double w1 = ((0 - a.x) * (c.z - a.z) - (c.x - a.x) * (0 - a.z)) / det;
-        const double w2 = ((b.x - a.x) * (0 - a.z) - (0 - a.x) * (b.z - a.z)) / det;
-        if (n < 2 || span >= kTurn / 2 || (w1 > 1e-9 && w2 > 1e-9 && 1 - w1 - w2 > 1e-9)) {
-            for (int k = 0; k < buckets_; ++k)
-                entries.emplace_back(k, index);
-            return;
+        // A triangle that holds the centre inside it faces every direction; asked only of the
+        // few that are not filed everywhere for their corners alone.
+        const auto holdsCentre = [&] {
+            const double w1 = ((0 - a.x) * (c.z - a.z) - (c.x - a.x) * (0 - a.z)) / det;
+            const double w2 = ((b.x - a.x) * (0 - a.z) - (0 - a.x) * (b.z - a.z)) / det;
+            return w1 > 1e-9 && w2 > 1e-9 && 1 - w1 - w2 > 1e-9;
+        };
+        Run run{0, buckets_};
+        if (!(n < 2 || span >= kTurn / 2 || holdsCentre())) {
+            const int last = bucket(from + span);
+            run.first = bucket(from);
+            run.count = (last - run.first + buckets_) % buckets_ + 1;
         }
-        const int first = bucket(from), last = bucket(from + span);
-        for (int k = first;; k = (k + 1) % buckets_) {
-            entries.emplace_back(k, index);
-            if (k == last) break;
-        }
+        for (int k = run.first, i = 0; i < run.count; ++i, k = k + 1 == buckets_ ? 0 : k + 1)
+            ++start_[static_cast<std::size_t>(k) + 1];
+        runs.push_back(run);
     }
 
     // A direction in the plane as a number from 0 to 4 that grows with the angle, a quarter
@@ -149,14 +167,21 @@ class RoadSurface {
         return x < 0 ? 2 - z / (-x - z) : 3 + x / (x - z);
     }
 
+    // Directions reach at most two turns (a start and a span of less than one); taking whole
+    // turns off one at a time is exact there.
     int bucket(double d) const {
-        d -= kTurn * std::floor(d / kTurn);
+        while (d >= kTurn)
+            d -= kTurn;
+        while (d < 0)
+            d += kTurn;
         return std::min(static_cast<int>(d / kTurn * buckets_), buckets_ - 1);
     }
 
     static constexpr double kTurn = 4; // a whole turn in direction()
     static constexpr double kBary = 1e-7;
     static constexpr double kAtCentre = 1e-12;
+    // Marks in the table of corner directions, which are never negative.
+    static constexpr double kUnknown = -1, kCentre = -2;
     std::vector<Triangle> triangles_;
     int buckets_ = 64;
     std::vector<std::size_t> start_; // bucket b holds members_[start_[b]] .. members_[start_[b + 1] - 1]

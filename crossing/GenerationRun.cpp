@@ -127,8 +127,10 @@ SplineDocument splineDocument(const CrossingInputs &in, const Connectors &connec
     if (!in.SplinesKI) doc.speedLimit = splineNumber(in.SplineTempo, in);
     doc.program = in.exportProgram;
     doc.version = in.exportVersion;
+    doc.curves.reserve(connectors.built.size());
     for (const Connector &c : connectors.built) {
         SplineCurve curve{std::to_string(c.from) + "-" + std::to_string(c.to), {}};
+        curve.points.reserve(c.points.size());
         for (const SplinePoint &p : c.points)
             curve.points.push_back({p.x, p.y, p.z});
         doc.curves.push_back(std::move(curve));

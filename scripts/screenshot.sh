@@ -4,7 +4,8 @@
 # "i3d-File" under a German locale (Qt's own dialog, with Qt's German texts) and saves it as
 # docs/save-dialog.png; last the 3D view of a crossing whose verge falls into a ditch and rises
 # again as docs/knotenwerk-3d.png (drawn by the server's OpenGL, Mesa's software renderer under
-# Xvfb).
+# Xvfb); last the same crossing with its splines, top view and 3D view side by side, as
+# docs/knotenwerk-splines.png.
 #   scripts/screenshot.sh [BUILD_DIR]      (default: build)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,3 +35,8 @@ out3d=$root/docs/knotenwerk-3d.png
 QT_QPA_PLATFORM=xcb "$root/scripts/xvfb.sh" "-screen 0 1600x1000x24 -dpi 96" "$exe3d" "$out3d"
 [ -s "$out3d" ] || { echo "kein 3D-Bild entstanden" >&2; exit 1; }
 echo "$out3d"
+
+outSplines=$root/docs/knotenwerk-splines.png
+QT_QPA_PLATFORM=xcb "$root/scripts/xvfb.sh" "-screen 0 1600x1000x24 -dpi 96" "$exe3d" --splines "$outSplines"
+[ -s "$outSplines" ] || { echo "kein Bild der Splines entstanden" >&2; exit 1; }
+echo "$outSplines"

@@ -3,17 +3,31 @@
 #include <cmath>
 
 namespace kw {
+namespace {
+
+ArrowHead headAt(WidgetPoint tip, double dirX, double dirY) {
+    const double sideX = -dirY, sideY = dirX;
+    return {tip,
+            {tip.x - dirX * kArrowHeadLength + sideX * kArrowHeadHalfWidth,
+             tip.y - dirY * kArrowHeadLength + sideY * kArrowHeadHalfWidth},
+            {tip.x - dirX * kArrowHeadLength - sideX * kArrowHeadHalfWidth,
+             tip.y - dirY * kArrowHeadLength - sideY * kArrowHeadHalfWidth}};
+}
+
+} // namespace
+
+ArrowHead centredArrowHead(WidgetPoint at, double dirX, double dirY) {
+    return headAt({at.x + dirX * kArrowHeadLength / 2, at.y + dirY * kArrowHeadLength / 2}, dirX, dirY);
+}
 
 ArrowMark topViewArrow(int branch, WidgetPoint from, double dirX, double dirY) {
     ArrowMark m;
     m.branch = branch;
     m.from = from;
-    m.tip = {from.x + dirX * kArrowLength, from.y + dirY * kArrowLength};
-    const double sideX = -dirY, sideY = dirX;
-    m.headLeft = {m.tip.x - dirX * kArrowHeadLength + sideX * kArrowHeadHalfWidth,
-                  m.tip.y - dirY * kArrowHeadLength + sideY * kArrowHeadHalfWidth};
-    m.headRight = {m.tip.x - dirX * kArrowHeadLength - sideX * kArrowHeadHalfWidth,
-                   m.tip.y - dirY * kArrowHeadLength - sideY * kArrowHeadHalfWidth};
+    const ArrowHead head = headAt({from.x + dirX * kArrowLength, from.y + dirY * kArrowLength}, dirX, dirY);
+    m.tip = head.tip;
+    m.headLeft = head.left;
+    m.headRight = head.right;
     const double toLabel = kArrowLength + kArrowLabelRadius + kArrowLabelGap;
     m.label = {from.x + dirX * toLabel, from.y + dirY * toLabel};
     m.direction = {dirX, dirY};
@@ -71,6 +85,22 @@ void fitWithArrows(OrbitCamera &camera, const Scene3D &scene) {
         }
         camera.fit(points);
     }
+}
+
+std::vector<ArrowHead> sceneConnectorHeads(const Scene3D &scene, const OrbitCamera &camera) {
+    std::vector<ArrowHead> heads;
+    const double unit = camera.unitsPerPixel();
+    for (const SceneHeading &h : scene.connectorHeadings) {
+        const auto at = camera.project(h.at),
+                   ahead = camera.project(h.at + h.direction * (kArrowHeadLength * unit));
+        if (!at || !ahead) continue;
+        const double dx = ahead->x - at->x, dy = ahead->y - at->y;
+        const double shaft = std::hypot(dx, dy);
+        // Seen along its direction, a head has no direction on the screen to show.
+        if (!(shaft > 1e-9)) continue;
+        heads.push_back(centredArrowHead({at->x, at->y}, dx / shaft, dy / shaft));
+    }
+    return heads;
 }
 
 } // namespace kw

@@ -30,6 +30,15 @@ struct ArrowMark {
     WidgetPoint direction; // of the shaft on the screen, unit length
 };
 
+// An arrow's head alone: the tip and the two back corners.
+struct ArrowHead {
+    WidgetPoint tip, left, right;
+};
+
+// The head of kArrowHeadLength centred on `at`, pointing along the unit direction
+// (dirX, dirY) on the screen: how a connector shows its direction of travel.
+ArrowHead centredArrowHead(WidgetPoint at, double dirX, double dirY);
+
 // The arrow of the top view from the widget point `from` along the unit direction
 // (dirX, dirY) on the screen.
 ArrowMark topViewArrow(int branch, WidgetPoint from, double dirX, double dirY);
@@ -46,5 +55,9 @@ void fitWithArrows(OrbitCamera &camera, const Scene3D &scene);
 // painted there and seen in perspective; sized at the target's depth. An arrow with a point
 // behind the eye is left out.
 std::vector<ArrowMark> sceneArrows(const Scene3D &scene, const OrbitCamera &camera);
+
+// The heads on the connectors of `scene` as `camera` shows them, pointing the way the traffic
+// goes there; one whose place is behind the eye is left out.
+std::vector<ArrowHead> sceneConnectorHeads(const Scene3D &scene, const OrbitCamera &camera);
 
 } // namespace kw

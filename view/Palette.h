@@ -20,6 +20,7 @@ struct Palette {
     Rgb outline{20, 20, 20};
     Rgb subdivision{232, 232, 232};
     Rgb arrow{28, 78, 200};
+    Rgb connector{255, 176, 32}; // the splines' connectors and their heads, bright on the road
     Rgb text{40, 40, 40};
     Rgb halo{255, 255, 255};
     Rgb note{150, 20, 20};

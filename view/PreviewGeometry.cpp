@@ -137,6 +137,18 @@ class Builder {
     std::vector<bool> done_;
 };
 
+void addConnectors(PreviewGeometry &g, const PreviewResult &r) {
+    for (const Connector &c : r.connectors) {
+        PreviewPolygon line;
+        line.reserve(c.points.size());
+        for (const SplinePoint &p : c.points)
+            line.push_back({p.x, p.z});
+        g.connectors.push_back(std::move(line));
+        const ConnectorHeading h = connectorHeading(c);
+        g.connectorHeadings.push_back({{h.at.x, h.at.z}, h.dirX, h.dirZ});
+    }
+}
+
 // Distance of p from the line through a and b (from a when they coincide).
 double distanceFromLine(const PreviewPoint &p, const PreviewPoint &a, const PreviewPoint &b) {
     const double dx = b.x - a.x, dz = b.z - a.z;
@@ -203,6 +215,7 @@ PreviewGeometry buildPreviewGeometry(const PreviewResult &r, const std::stop_tok
     build.vergeBands(shading, stop);
     if (stop.stop_requested()) return g;
     build.remainingTriangles(shading);
+    addConnectors(g, r);
     return g;
 }
 

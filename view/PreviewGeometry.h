@@ -26,6 +26,12 @@ struct PreviewPolygons {
     PreviewPolygon subdivisionLine;
 };
 
+// Where a connector shows its direction of travel: a ground point and the unit direction there.
+struct PreviewHeading {
+    PreviewPoint at;
+    double dirX = 0, dirZ = 0;
+};
+
 struct PreviewGeometry {
     static constexpr int kVergeShades = 8;
 
@@ -37,6 +43,10 @@ struct PreviewGeometry {
     std::vector<PreviewPolygon> vergeTriangles; // by shade
     PreviewPolygon downTriangles;
     std::string notesText; // the result's notes, one a line (UTF-8)
+    // With the splines on: each connector as a polyline in its direction of travel, and one
+    // heading per connector, in the order of the result's connectors. Painted over the road.
+    std::vector<PreviewPolygon> connectors;
+    std::vector<PreviewHeading> connectorHeadings;
 
     // The coarsest polygons whose tolerance stays below a tenth of a pixel at `pixelsPerMetre`
     // (the finest when none does); none without a picture.

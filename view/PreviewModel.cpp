@@ -166,6 +166,22 @@ void arrows(PreviewResult &r, double pi) {
     }
 }
 
+// The connectors a run of `in` would write, on the mesh the picture shows. Numbers of the
+// splines that cannot be read take the connectors out of the picture, not the crossing.
+void connectors(PreviewResult &r, const CrossingInputs &in, const CrossingModel &model) {
+    if (!in.SplinesErzeugen) return;
+    Connectors built;
+    try {
+        built = buildConnectors(model.layout, r.mesh, connectorSettings(in, model.params));
+    } catch (const Error &e) {
+        r.notes.push_back(std::string("Keine Splines in der Vorschau: ") + e.what());
+        return;
+    }
+    for (const RefusedConnector &refused : built.refused)
+        r.notes.push_back(refusedNote(refused));
+    r.connectors = std::move(built.built);
+}
+
 // The drawing data, step by step; false when `stop` ended it early.
 bool derive(PreviewResult &r, const CrossingModel &model, const std::stop_token &stop) {
     r.nAbzweige = model.layout.nAbzweige;
@@ -192,6 +208,31 @@ std::string inputErrorMessage(const CrossingInputs &in, std::string_view what,
 
 } // namespace
 
+ConnectorHeading connectorHeading(const Connector &c) {
+    const std::vector<SplinePoint> &p = c.points;
+    ConnectorHeading h;
+    if (p.empty()) return h;
+    h.at = p.front();
+    double total = 0;
+    for (std::size_t i = 1; i < p.size(); ++i)
+        total += std::hypot(p[i].x - p[i - 1].x, p[i].z - p[i - 1].z);
+    double walked = 0;
+    for (std::size_t i = 1; i < p.size(); ++i) {
+        const double dx = p[i].x - p[i - 1].x, dz = p[i].z - p[i - 1].z;
+        const double step = std::hypot(dx, dz);
+        if (step == 0) continue;
+        h.dirX = dx / step;
+        h.dirZ = dz / step;
+        if (walked + step >= total / 2) {
+            const double f = (total / 2 - walked) / step;
+            h.at = {p[i - 1].x + f * dx, p[i - 1].y + f * (p[i].y - p[i - 1].y), p[i - 1].z + f * dz};
+            return h;
+        }
+        walked += step;
+    }
+    return h;
+}
+
 PreviewResult makePreview(const CrossingInputs &in, const std::stop_token &stop,
                           const ReadErrorNamer &nameBox) {
     try {
@@ -207,6 +248,8 @@ PreviewResult makePreview(const CrossingInputs &in, const std::stop_token &stop,
         r.hasPicture = true;
         r.mesh = std::move(model.mesh);
         if (!derive(r, model, stop)) return {};
+        connectors(r, in, model);
+        if (stop.stop_requested()) return {};
         return r;
     } catch (const Error &e) {
         return messageOnly(inputErrorMessage(in, e.what(), nameBox));

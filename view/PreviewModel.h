@@ -3,6 +3,7 @@
 // inputs give no crossing. The toolkit view only transforms and paints this.
 #pragma once
 
+#include "crossing/Connectors.h"
 #include "crossing/CrossingParameters.h"
 #include "mesh/Mesh.h"
 
@@ -80,7 +81,19 @@ struct PreviewResult {
     std::vector<PreviewVergeBand> vergeBands;
 
     MeshBounds bounds; // of all vertices, origin included
+
+    // With the splines switched on: the connectors a run would write, laid on this mesh. The
+    // ones that cannot be built are among the notes, in the run's words.
+    std::vector<Connector> connectors;
 };
+
+// Where a connector shows its direction: the point halfway along it (by length) and the unit
+// direction of travel there, in the crossing's frame.
+struct ConnectorHeading {
+    SplinePoint at;
+    double dirX = 0, dirZ = 0; // level; zero for a connector without length
+};
+ConnectorHeading connectorHeading(const Connector &c);
 
 // Texture coordinates beyond this magnitude are not mapped correctly by the engine.
 inline constexpr double kPreviewTexLimit = 32.0;

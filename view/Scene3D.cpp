@@ -143,6 +143,22 @@ void addArrows(Scene3D &s, const PreviewResult &r, double heightScale) {
     }
 }
 
+void addConnectors(Scene3D &s, const PreviewResult &r, double heightScale) {
+    auto put = [&s, heightScale](const SplinePoint &p) {
+        s.connectorLines.insert(
+            s.connectorLines.end(),
+            {static_cast<float>(p.x), static_cast<float>(p.y * heightScale), static_cast<float>(p.z)});
+    };
+    for (const Connector &c : r.connectors) {
+        for (std::size_t i = 0; i + 1 < c.points.size(); ++i) {
+            put(c.points[i]);
+            put(c.points[i + 1]);
+        }
+        const ConnectorHeading h = connectorHeading(c);
+        s.connectorHeadings.push_back({{h.at.x, h.at.y * heightScale, h.at.z}, {h.dirX, 0, h.dirZ}});
+    }
+}
+
 Scene3D sceneOf(const PreviewResult &r, const TriangleSource &drawn, double heightScale,
                 const ScenePalette &palette) {
     Scene3D s;
@@ -152,6 +168,7 @@ Scene3D sceneOf(const PreviewResult &r, const TriangleSource &drawn, double heig
     addRowLines(s, r, used, heightScale);
     addFitPoints(s, r, used, heightScale);
     addArrows(s, r, heightScale);
+    addConnectors(s, r, heightScale);
     s.bounds = r.bounds;
     s.bounds.minY = std::min(0.0, r.bounds.minY * heightScale);
     s.bounds.maxY = std::max(0.0, r.bounds.maxY * heightScale);

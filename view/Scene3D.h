@@ -44,6 +44,12 @@ struct SceneArrow {
     Vec3 direction{}; // unit, level, out of the crossing
 };
 
+// Where a connector shows its direction of travel.
+struct SceneHeading {
+    Vec3 at{};        // on the connector, halfway along it
+    Vec3 direction{}; // unit, level
+};
+
 struct Scene3D {
     // Three vertices per triangle. The triangles that face up come first; the down-facing ones
     // from `firstWarningVertex` on, to be drawn over whatever lies in the same plane.
@@ -55,6 +61,10 @@ struct Scene3D {
     MeshBounds bounds;              // of the drawn points (heights exaggerated), origin included
     // The drawn vertices, each once, as drawn: what a fit must bring into view.
     std::vector<Vec3> fitPoints;
+    // With the splines on: pairs of points (x, y, z each), each connector point to point, and
+    // one heading per connector, in the order of the connectors.
+    std::vector<float> connectorLines;
+    std::vector<SceneHeading> connectorHeadings;
 };
 
 // The heights the view offers: as built, doubled, five times.

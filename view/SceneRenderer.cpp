@@ -145,13 +145,37 @@ void SceneRenderer::upload(const Scene3D &scene) {
     gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scene.surface.size() * sizeof(SceneVertex)),
                   scene.surface.data(), GL_DYNAMIC_DRAW);
     gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    // The rows and the connectors share the line buffer: the connectors after the rows.
+    std::vector<float> joined;
+    const std::vector<float> *lines = &scene.rowLines;
+    if (!scene.connectorLines.empty()) {
+        joined.reserve(scene.rowLines.size() + scene.connectorLines.size());
+        joined = scene.rowLines;
+        joined.insert(joined.end(), scene.connectorLines.begin(), scene.connectorLines.end());
+        lines = &joined;
+    }
     gl.BindBuffer(GL_ARRAY_BUFFER, lineBuffer_);
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scene.rowLines.size() * sizeof(float)),
-                  scene.rowLines.data(), GL_DYNAMIC_DRAW);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lines->size() * sizeof(float)), lines->data(),
+                  GL_DYNAMIC_DRAW);
     gl.BindBuffer(GL_ARRAY_BUFFER, 0);
     surfaceVertices_ = static_cast<int>(scene.surface.size());
     warningFirst_ = static_cast<int>(scene.firstWarningVertex);
     lineVertices_ = static_cast<int>(scene.rowLines.size() / 3);
+    connectorVertices_ = static_cast<int>(scene.connectorLines.size() / 3);
+}
+
+// The connectors over the road and the rows, opaque; they lie a little above the surface and
+// win the depth test there.
+void SceneRenderer::drawConnectors(const float *mvp, const Palette &palette) const {
+    if (connectorVertices_ == 0) return;
+    const GlFunctions &gl = *gl_;
+    gl.Disable(GL_POLYGON_OFFSET_FILL);
+    gl.UseProgram(lineProgram_);
+    gl.UniformMatrix4fv(lineMvp_, 1, GL_FALSE, mvp);
+    const SceneColour c = sceneColour(palette.connector);
+    gl.Uniform4f(lineColour_, c.r, c.g, c.b, 1.0f);
+    gl.BindVertexArray(lineVao_);
+    gl.DrawArrays(GL_LINES, lineVertices_, connectorVertices_);
 }
 
 void SceneRenderer::draw(const Mat4 &viewProjection, bool withScene, const Palette &palette) const {
@@ -186,6 +210,7 @@ void SceneRenderer::draw(const Mat4 &viewProjection, bool withScene, const Palet
         gl.DrawArrays(GL_LINES, 0, lineVertices_);
         gl.Disable(GL_BLEND);
     }
+    drawConnectors(glm::value_ptr(mvp), palette);
 
     // Folds last and pulled forwards: they show over whatever lies in their plane, from
     // either side.

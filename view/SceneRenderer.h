@@ -34,12 +34,13 @@ class SceneRenderer {
     // Hands the scene's vertices to OpenGL; they are drawn until the next upload.
     void upload(const Scene3D &scene);
     // Clears to the background and, when `withScene`, draws the uploaded scene seen through
-    // `viewProjection`: up-facing surfaces set back a little, the rows over them, the folds
-    // last and pulled forwards.
+    // `viewProjection`: up-facing surfaces set back a little, the rows over them, the
+    // connectors, the folds last and pulled forwards.
     void draw(const Mat4 &viewProjection, bool withScene, const Palette &palette = kPalette) const;
 
   private:
     unsigned buildProgram(const char *vertex, const char *fragment, bool gles, std::string &log) const;
+    void drawConnectors(const float *mvp, const Palette &palette) const;
 
     const GlFunctions *gl_ = nullptr;
     unsigned surfaceProgram_ = 0, lineProgram_ = 0;
@@ -49,6 +50,8 @@ class SceneRenderer {
     int surfaceVertices_ = 0;
     int warningFirst_ = 0;
     int lineVertices_ = 0;
+    // The connectors follow the rows in the line buffer.
+    int connectorVertices_ = 0;
 };
 
 } // namespace kw

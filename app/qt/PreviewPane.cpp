@@ -219,6 +219,7 @@ void PreviewPane::paintEvent(QPaintEvent *) {
         p.fillRect(rect(), backgroundColor());
         if (frame_.result.hasPicture) {
             paintPicture(p);
+            paintConnectors(p);
             paintArrows(p);
         }
         pictureKey_ = key;
@@ -290,6 +291,40 @@ void PreviewPane::paintArrows(QPainter &p) const {
         p.drawPolygon(
             QPolygonF{tip, QPointF(a.headLeft.x, a.headLeft.y), QPointF(a.headRight.x, a.headRight.y)});
     }
+    p.restore();
+}
+
+// The connectors over the road, each with a head halfway along that points the way its
+// traffic goes.
+void PreviewPane::paintConnectors(QPainter &p) const {
+    const kw::PreviewGeometry &g = frame_.geometry;
+    if (g.connectors.empty()) return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setTransform(QTransform(scale_, 0, 0, scale_, offset_.x(), offset_.y()));
+    QPen pen(connectorColor(), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    pen.setCosmetic(true);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    for (const kw::PreviewPolygon &line : g.connectors)
+        p.drawPolyline(qtPoints(line), qtCount(line));
+    p.resetTransform();
+    for (const kw::PreviewHeading &h : g.connectorHeadings) {
+        const QPointF at = toWidget(h.at.x, h.at.z);
+        paintConnectorHead(p,
+                           kw::centredArrowHead({at.x(), at.y()}, h.dirX, h.dirZ)); // screen y grows with z
+    }
+    p.restore();
+}
+
+void PreviewPane::paintConnectorHead(QPainter &p, const kw::ArrowHead &head) {
+    p.save();
+    QPen edge(outlineColor(), 1.0);
+    edge.setJoinStyle(Qt::MiterJoin);
+    p.setPen(edge);
+    p.setBrush(connectorColor());
+    p.drawPolygon(QPolygonF{QPointF(head.tip.x, head.tip.y), QPointF(head.left.x, head.left.y),
+                            QPointF(head.right.x, head.right.y)});
     p.restore();
 }
 

@@ -123,9 +123,14 @@ class PreviewPane : public QWidget {
     static QColor outlineColor() { return qColor(kw::kPalette.outline); }
     static QColor subdivisionColor() { return qColor(kw::kPalette.subdivision); }
     static QColor arrowColor() { return qColor(kw::kPalette.arrow); }
+    static QColor connectorColor() { return qColor(kw::kPalette.connector); }
     static QColor textColor() { return qColor(kw::kPalette.text); }
     static QColor haloColor() { return qColor(kw::kPalette.halo); }
     static QColor noteColor() { return qColor(kw::kPalette.note); }
+
+    // A connector's head in the connector colour, edged so that it shows on any ground; the
+    // painter's pen and brush are left as they were.
+    static void paintConnectorHead(QPainter &p, const kw::ArrowHead &head);
 
     QSize sizeHint() const override { return {500, 450}; }
     QSize minimumSizeHint() const override { return {160, 120}; }
@@ -146,6 +151,7 @@ class PreviewPane : public QWidget {
     void applyFit();
     void paintPicture(QPainter &p) const;
     void paintArrows(QPainter &p) const;
+    void paintConnectors(QPainter &p) const;
     kw::ArrowMark arrowOf(const kw::PreviewBranchEnd &end) const;
     void paintLabel(QPainter &p, const Label &label) const;
     void paintBranchLabel(QPainter &p, const Label &label) const;

@@ -246,8 +246,18 @@ void View3D::paintOverlay(QPainter &p) const {
         paintMessage(p, message_);
         return;
     }
+    paintConnectorHeads(p);
     paintArrows(p);
     paintNotes(p);
+}
+
+// The connectors' lines are the renderer's; their heads keep the top view's size in pixels.
+void View3D::paintConnectorHeads(QPainter &p) const {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    for (const kw::ArrowHead &head : kw::sceneConnectorHeads(scene_, camera_))
+        PreviewPane::paintConnectorHead(p, head);
+    p.restore();
 }
 
 void View3D::paintArrows(QPainter &p) const {

@@ -94,6 +94,7 @@ class View3D : public QOpenGLWidget {
     void drawScene();
     void paintOverlay(QPainter &p) const;
     void paintArrows(QPainter &p) const;
+    void paintConnectorHeads(QPainter &p) const;
     void paintNotes(QPainter &p) const;
     void paintMessage(QPainter &p, const QString &text) const;
     // The point under the widget position: the nearest drawn triangle, else the ground, else

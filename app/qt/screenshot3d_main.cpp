@@ -1,7 +1,9 @@
-// knotenwerk-screenshot-3d PATH: shows the window with a four-branch crossing whose verge
-// falls into a ditch and rises again (two sloped segments), switches the preview to the 3D
-// view and saves a picture of the preview's place (switches and 3D view) to PATH. It serves
-// scripts/screenshot.sh for the README; it answers no dialog and writes no settings file.
+// knotenwerk-screenshot-3d [--splines] PATH: shows the window with a four-branch crossing whose
+// verge falls into a ditch and rises again (two sloped segments), switches the preview to the
+// 3D view and saves a picture of the preview's place (switches and 3D view) to PATH. With
+// --splines the splines are switched on and both views are shown side by side, each with the
+// connectors. It serves scripts/screenshot.sh for the README; it answers no dialog and writes
+// no settings file.
 #include "app/qt/MainView.h"
 #include "app/qt/PreviewArea.h"
 #include "app/qt/PreviewPane.h"
@@ -17,11 +19,13 @@
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "Aufruf: knotenwerk-screenshot-3d BILD.png\n");
+    const bool splines = argc == 3 && std::string(argv[1]) == "--splines";
+    if (argc != 2 && !splines) {
+        std::fprintf(stderr, "Aufruf: knotenwerk-screenshot-3d [--splines] BILD.png\n");
         return 2;
     }
-    const QString out = QString::fromLocal8Bit(argv[1]);
+    const char *path = argv[argc - 1];
+    const QString out = QString::fromLocal8Bit(path);
     SilentPlatform platform;
     kw::MainView view(platform);
     kw::MainWindow &f = view.form();
@@ -44,14 +48,16 @@ int main(int argc, char **argv) {
         f.edtR1Winkel.text = std::string("20");
         f.edtR1TexEnde1.text = std::string("1");
         f.sedRandNr.setValue(1);
+        f.cboSplines.setChecked(splines);
     });
     view.syncFromModel();
     view.move(0, 0);
-    view.resize(1400, 760);
+    // Side by side needs room for two readable views.
+    view.resize(splines ? 1560 : 1400, 760);
     view.show();
     view.preview()->setInputs(f.runInputs());
     PreviewArea *area = view.previewArea();
-    area->modeButton(PreviewArea::Mode::ThreeD)->click();
+    area->modeButton(splines ? PreviewArea::Mode::SideBySide : PreviewArea::Mode::ThreeD)->click();
     if (!area->unavailable().isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(area->unavailable()));
         return 1;
@@ -59,7 +65,7 @@ int main(int argc, char **argv) {
     QTimer::singleShot(500, &view, [&] {
         const QRect r = area->geometry();
         const bool ok = view.grab(r).save(out, "PNG");
-        if (!ok) std::fprintf(stderr, "Bild konnte nicht gespeichert werden: %s\n", argv[1]);
+        if (!ok) std::fprintf(stderr, "Bild konnte nicht gespeichert werden: %s\n", path);
         QCoreApplication::exit(ok ? 0 : 1);
     });
     return app.exec();

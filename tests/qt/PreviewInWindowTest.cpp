@@ -88,6 +88,32 @@ TEST_F(PreviewInWindow, FollowsTypingAfterTheQuietTime) {
     EXPECT_GT(extent(), before + 1);
 }
 
+// The splines group reaches the picture like any other input: the switch, the side of the road
+// and the lane offset as typed.
+TEST_F(PreviewInWindow, ShowsTheConnectorsAsTheSplinesGroupSetsThem) {
+    EXPECT_TRUE(pane().result().connectors.empty());
+    check(form().cboSplines);
+    settle();
+    ASSERT_EQ(pane().result().connectors.size(), 6u);
+    // Where the first connector (1-2) starts: the incoming lane of branch 1, beside its end.
+    const auto laneStart = [this] {
+        const kw::SplinePoint &p = pane().result().connectors.front().points.front();
+        const kw::PreviewBranchEnd &e = pane().result().ends.front();
+        // Signed distance from the branch's axis, positive on the right of the way in.
+        return (p.x - e.x) * e.dirZ - (p.z - e.z) * e.dirX;
+    };
+    EXPECT_NEAR(laneStart(), 7.0 / 4, 1e-9);
+    type(form().edtSpurabstand, QStringLiteral("1,5"));
+    settle();
+    EXPECT_NEAR(laneStart(), 1.5, 1e-9);
+    check(form().cboLinksverkehr);
+    settle();
+    EXPECT_NEAR(laneStart(), -1.5, 1e-9);
+    check(form().cboSplines);
+    settle();
+    EXPECT_TRUE(pane().result().connectors.empty());
+}
+
 TEST_F(PreviewInWindow, SaysWhenTheInputsCannotBeRead) {
     type(form().edtBreite, QStringLiteral("7x"));
     settle();

@@ -1,4 +1,5 @@
 // The preview pane, painted offscreen into images.
+#include "tests/support/Crossings.h"
 #include "tests/support/PreviewCrossings.h"
 
 #include "app/qt/PreviewPane.h"
@@ -95,6 +96,30 @@ TEST_F(Pane, ChangingARadiusChangesThePicture) {
     const QImage after = picture(pane);
     EXPECT_NE(before, after);
     EXPECT_GT(countColour(after, PreviewPane::roadColor()), 1000);
+}
+
+TEST_F(Pane, ConnectorsShowOnlyWithTheSplinesOnWithAHeadOnEach) {
+    kw::CrossingInputs in = kwtest::fourBranches90();
+    show(in);
+    EXPECT_EQ(countColour(picture(pane), PreviewPane::connectorColor()), 0);
+    in.SplinesErzeugen = true;
+    show(in);
+    const QImage right = picture(pane);
+    ASSERT_EQ(pane.result().connectors.size(), 12u);
+    EXPECT_GT(countColour(right, PreviewPane::connectorColor()), 300);
+    // Around the middle of each head, where it is widest, the fill covers more of a 7×7 square
+    // than a line alone, about a pixel wide, could (up to 10 where two lines cross).
+    for (const kw::Connector &c : pane.result().connectors) {
+        const kw::ConnectorHeading h = kw::connectorHeading(c);
+        const QPoint at = pane.toWidget(h.at.x, h.at.z).toPoint();
+        EXPECT_GE(
+            countColour(right.copy(QRect(at - QPoint(3, 3), QSize(7, 7))), PreviewPane::connectorColor()), 12)
+            << c.from << "-" << c.to;
+    }
+    // Left-hand traffic moves every lane across the centre line: another picture.
+    in.SplinesLinksverkehr = true;
+    show(in);
+    EXPECT_NE(picture(pane), right);
 }
 
 TEST_F(Pane, UnreadableInputShowsTheMessageInsteadOfTheOldPicture) {

@@ -49,13 +49,18 @@ kw::Scene3D oneArrow(kw::Vec3 at, kw::Vec3 direction) {
     return s;
 }
 
-TEST(SceneArrows, SeenFromAboveTheyKeepTheTopViewsSizeInPixels) {
+// From the south, nearly straight down: north (−z) up and east right, as in the top view.
+kw::OrbitCamera cameraFromAbove() {
     kw::OrbitCamera camera;
     camera.setViewport(800, 600);
     camera.setScene(oneArrow({}, {1, 0, 0}).bounds);
-    // From the south, nearly straight down: north up and east right, as in the top view.
     camera.setOrientation(180, kw::OrbitCamera::kMaxElevationDeg);
     camera.fit();
+    return camera;
+}
+
+TEST(SceneArrows, SeenFromAboveTheyKeepTheTopViewsSizeInPixels) {
+    const kw::OrbitCamera camera = cameraFromAbove();
     const kw::Scene3D s = oneArrow(camera.target(), {1, 0, 0});
     const std::vector<kw::ArrowMark> marks = kw::sceneArrows(s, camera);
     ASSERT_EQ(marks.size(), 1u);
@@ -137,5 +142,38 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{"LargeFromAbove", kwtest::largeCrossing, 300, 300, 250, 89},
                       FitCase{"NarrowRoadSmallView", longNarrowBranches, 160, 120, 135, 40}),
     [](const ::testing::TestParamInfo<FitCase> &info) { return std::string(info.param.name); });
+
+
+// A connector's head sits on its place: centred there, the tip ahead along the direction and
+// the back corners as wide as a branch arrow's head.
+TEST_P(TopViewArrow, AConnectorsHeadIsCentredOnItsPlaceAndPointsAlongIt) {
+    const Direction d = GetParam();
+    const double len = std::hypot(d.x, d.y);
+    const double ux = d.x / len, uy = d.y / len;
+    const kw::ArrowHead h = kw::centredArrowHead({100, 50}, ux, uy);
+    EXPECT_NEAR(h.tip.x, 100 + ux * kw::kArrowHeadLength / 2, 1e-9);
+    EXPECT_NEAR(h.tip.y, 50 + uy * kw::kArrowHeadLength / 2, 1e-9);
+    const kw::WidgetPoint back{(h.left.x + h.right.x) / 2, (h.left.y + h.right.y) / 2};
+    EXPECT_NEAR(back.x, 100 - ux * kw::kArrowHeadLength / 2, 1e-9);
+    EXPECT_NEAR(back.y, 50 - uy * kw::kArrowHeadLength / 2, 1e-9);
+    EXPECT_NEAR(distance(h.left, h.right), 2 * kw::kArrowHeadHalfWidth, 1e-9);
+}
+
+TEST(SceneConnectorHeads, PointTheWayOfTravelOnTheScreenAndNoneBehindTheEye) {
+    const kw::OrbitCamera camera = cameraFromAbove();
+    kw::Scene3D s;
+    s.connectorHeadings.push_back({camera.target(), {0, 0, -1}}); // northwards
+    s.connectorHeadings.push_back({camera.target(), {1, 0, 0}});  // eastwards
+    s.connectorHeadings.push_back({camera.eye() + (camera.eye() - camera.target()) * 0.5, {1, 0, 0}});
+    const std::vector<kw::ArrowHead> heads = kw::sceneConnectorHeads(s, camera);
+    ASSERT_EQ(heads.size(), 2u);
+    const auto at = camera.project(camera.target());
+    ASSERT_TRUE(at.has_value());
+    EXPECT_LT(heads[0].tip.y, at->y - kw::kArrowHeadLength / 2 + 0.5); // up
+    EXPECT_NEAR(heads[0].tip.x, at->x, 0.5);
+    EXPECT_GT(heads[1].tip.x, at->x + kw::kArrowHeadLength / 2 - 0.5); // right
+    EXPECT_NEAR(heads[1].tip.y, at->y, 0.5);
+    EXPECT_NEAR(distance(heads[1].left, heads[1].right), 2 * kw::kArrowHeadHalfWidth, 0.2);
+}
 
 } // namespace

@@ -288,4 +288,25 @@ TEST_F(SceneRendererTest, UploadsEveryVertexAndReleasesWhatItMade) {
     EXPECT_TRUE(gCalls.empty());
 }
 
+TEST_F(SceneRendererTest, ConnectorsFollowTheRowsInTheLineBufferAndAreDrawnBeforeTheFolds) {
+    std::string log;
+    ASSERT_TRUE(renderer.create(gl, false, log));
+    kw::Scene3D s = scene(10, 2, 5);
+    s.connectorLines.resize(3 * 8); // four segments
+    gCalls.clear();
+    renderer.upload(s);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"BufferData " + std::to_string(36 * sizeof(kw::SceneVertex)),
+                                                "BufferData " + std::to_string((30 + 24) * sizeof(float))}));
+    gCalls.clear();
+    renderer.draw(kw::Mat4(1.0), true);
+    const std::vector<std::string> from = callsFrom("DrawArrays LINES 0 10");
+    const std::vector<std::string> expected{"DrawArrays LINES 0 10",       "Disable BLEND",
+                                            "Disable POLYGON_OFFSET_FILL", "RowLineAlpha 1.000000",
+                                            "DrawArrays LINES 10 8",       "Enable POLYGON_OFFSET_FILL",
+                                            "PolygonOffset -1 -1",         "DrawArrays TRIANGLES 30 6"};
+    ASSERT_GE(from.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(from.begin(), from.begin() + static_cast<long>(expected.size())),
+              expected);
+}
+
 } // namespace
