@@ -17,99 +17,15 @@ if [ -z "${KW_WINE_UNDER_XVFB:-}" ]; then
     exec "$root/scripts/xvfb.sh" "-screen 0 1400x1000x24 -dpi 96" bash "$0" "$@"
 fi
 
-# A failure is also noted in $KW_WINE_LOG, so that a failure which only the repeat of
-# scripts/windows.sh cured stays visible.
-fail() {
-    echo "FAIL: $*" >&2
-    [ -n "${KW_FAIL_SHOT:-}" ] && import -window root "$KW_FAIL_SHOT" 2>/dev/null
-    if [ -n "${KW_WINE_LOG:-}" ]; then
-        printf '%s window under Wine: %s\n' "$(date +%T)" "$*" >>"$KW_WINE_LOG"
-    fi
-    exit 1
-}
-# A Wine prefix of its own: Wine ties its desktop to the X display of the prefix's first
-# program, and the build's prefix runs its tests without one.
-export WINEPREFIX=${KW_WINDOW_WINEPREFIX:-$(cd "$(dirname "$exe")" && pwd)/wine-window}
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# Typing umlauts and the decimal comma needs the German keymap before Wine starts.
-setxkbmap de 2>/dev/null || true
-openbox >/dev/null 2>&1 &
-wm=$!
-work=$(mktemp -d)
-app=
-cleanup() {
-    [ -n "$app" ] && kill "$app" 2>/dev/null || true
-    wineserver -k 2>/dev/null || true
-    kill "$wm" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
-export LANG=de_DE.UTF-8
-if [ ! -f "$WINEPREFIX/system.reg" ]; then wineboot --init >/dev/null 2>&1; fi
+# shellcheck source=tests/win32/wine-window.sh
+. "$here/wine-window.sh"
 
-# The id of the visible window whose name matches, waited for up to 60 s.
-wait_window() {
-    local id
-    for _ in $(seq 600); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
-        if [ -n "$id" ]; then
-            echo "$id"
-            return 0
-        fi
-        sleep 0.1
-    done
-    fail "no window named '$1'"
-}
-wait_gone() {
-    for _ in $(seq 600); do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    fail "window '$1' stays"
-}
-wait_file() {
-    for _ in $(seq 600); do
-        [ -s "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "no file $1"
-}
-keys() {
-    xdotool key --clearmodifiers --delay 60 "$@"
-}
-type_text() {
-    xdotool type --clearmodifiers --delay 40 "$1"
-}
-# Makes the window the one that gets the keys, and waits until it is.
-focus() {
-    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1" 2>/dev/null || true
-    for _ in $(seq 600); do
-        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "window $1 does not get the keyboard"
-}
-# Saves or opens through the file dialog that the focused button brings up.
-through_dialog() {
-    keys space
-    local dialog
-    dialog=$(wait_window "$1")
-    focus "$dialog"
-    type_text "$2"
-    keys Return
-    wait_gone "$1"
-    focus "$main"
-}
 same_bytes() {
     cmp "$1" "$2" || fail "$1 and $2 differ"
 }
 
 cp "$root/examples/x-kreuzung.ini" x.ini
-wine "$exe" >/dev/null 2>&1 &
-app=$!
-main=$(wait_window '^Knotenwerk by')
-focus "$main"
+start_window "$exe"
 
 # Start-up: the focus is on "i3d-File"; Tab passes the file name and reaches "Breite" (Go is
 # greyed and the verge is off).
