@@ -23,6 +23,11 @@ inline constexpr double kBranchBadgeRadius = kArrowLabelRadius + 2;
 
 // The note shown over the last picture while a newer one is computed (UTF-8).
 inline constexpr const char *kPreviewBusyText = "berechne …";
+// What the top view says of itself in its tooltip: what the mouse does there (UTF-8).
+inline constexpr const char *kPreviewToolTip = "Draufsicht der Kreuzung\n"
+                                               "Mausrad: vergrößern und verkleinern\n"
+                                               "Ziehen mit der Maus: verschieben\n"
+                                               "Doppelklick: ganze Kreuzung einpassen";
 
 // The window's text face, and the larger one of a message shown in place of a picture.
 enum class LabelFont { Normal, Message };

@@ -127,11 +127,6 @@ class QtSessionEnd : public SessionEnd {
     QSessionManager &manager_;
 };
 
-// A box whose text a run cannot read shows a light red ground, and its tooltip says why.
-QColor unreadableColor() {
-    return {255, 205, 205};
-}
-
 } // namespace
 
 namespace {
@@ -419,7 +414,8 @@ void MainView::markUnreadableBoxes() {
         le->setProperty("unreadable", unreadable);
         if (unreadable) {
             QPalette pal = le->palette();
-            pal.setColor(QPalette::Base, unreadableColor());
+            pal.setColor(QPalette::Base,
+                         QColor(kUnreadableBoxColour.r, kUnreadableBoxColour.g, kUnreadableBoxColour.b));
             le->setPalette(pal);
             le->setToolTip(qs(it->error));
         } else {

@@ -48,10 +48,7 @@ int qtCount(const kw::PreviewPolygon &polygon) {
 
 PreviewPane::PreviewPane(QWidget *parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setToolTip(QStringLiteral("Draufsicht der Kreuzung\n"
-                              "Mausrad: vergrößern und verkleinern\n"
-                              "Ziehen mit der Maus: verschieben\n"
-                              "Doppelklick: ganze Kreuzung einpassen"));
+    setToolTip(QString::fromUtf8(kw::kPreviewToolTip));
     frame_.geometry = kw::buildPreviewGeometry(frame_.result);
     debounce_.setSingleShot(true);
     debounce_.setInterval(kDebounceMs);

@@ -25,6 +25,7 @@ using std::min;
 } // namespace Gdiplus
 #include <gdiplus.h>
 
+#include "app/FieldNames.h"
 #include "app/FormLayout.h"
 #include "app/MainWindow.h"
 #include "app/PreviewInputs.h"
@@ -39,7 +40,7 @@ using std::min;
 #include "view/PreviewWorker.h"
 
 #include <cmath>
-#include <list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -272,7 +273,7 @@ class TopView {
         RECT rc;
         GetClientRect(hwnd, &rc);
         const int w = std::max<int>(1, rc.right), h = std::max<int>(1, rc.bottom);
-        fit(w, h);
+        if (fitted_) fit(w, h);
         Gdiplus::Bitmap bitmap(w, h, PixelFormat32bppRGB);
         {
             Gdiplus::Graphics g(&bitmap);
@@ -286,6 +287,30 @@ class TopView {
         }
         Gdiplus::Graphics screen(dc);
         screen.DrawImage(&bitmap, 0, 0);
+    }
+
+    // The mouse: the wheel zooms about the cursor, dragging moves the picture, a double
+    // click brings the whole crossing back into view (and keeps it there across new
+    // pictures and sizes until the next zoom or move).
+    void wheel(double steps, POINT at) {
+        if (steps == 0) return;
+        const double newScale = std::clamp(scale_ * std::pow(1.2, steps), 1e-6, 1e7);
+        const double applied = newScale / scale_;
+        offsetX_ = at.x - (at.x - offsetX_) * applied;
+        offsetY_ = at.y - (at.y - offsetY_) * applied;
+        scale_ = newScale;
+        fitted_ = false;
+        invalidate();
+    }
+    void drag(POINT from, POINT to) {
+        offsetX_ += to.x - from.x;
+        offsetY_ += to.y - from.y;
+        fitted_ = false;
+        invalidate();
+    }
+    void fitToView() {
+        fitted_ = true;
+        invalidate();
     }
 
   private:
@@ -500,6 +525,7 @@ class TopView {
     kw::PreviewWorker worker_;
     kw::PreviewFrame frame_;
     bool computing_ = false;
+    bool fitted_ = true;
     double scale_ = 1, offsetX_ = 0, offsetY_ = 0;
 };
 
@@ -551,11 +577,33 @@ class Window {
         return self ? self->handle(msg, wp, lp) : DefWindowProcW(h, msg, wp, lp);
     }
 
+    static inline POINT dragFrom_{};
+
     static LRESULT CALLBACK previewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         auto *view = reinterpret_cast<TopView *>(GetWindowLongPtrW(h, GWLP_USERDATA));
         switch (msg) {
         case WM_ERASEBKGND:
             return 1;
+        case WM_LBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+            SetCapture(h);
+            dragFrom_ = {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+            SetCursor(LoadCursorW(nullptr, IDC_SIZEALL));
+            return 0;
+        case WM_MOUSEMOVE:
+            if (GetCapture() == h && view) {
+                const POINT to{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+                view->drag(dragFrom_, to);
+                dragFrom_ = to;
+            }
+            return 0;
+        case WM_LBUTTONUP:
+        case WM_MBUTTONUP:
+            if (GetCapture() == h) ReleaseCapture();
+            return 0;
+        case WM_LBUTTONDBLCLK:
+            if (view) view->fitToView();
+            return 0;
         case WM_PAINT: {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(h, &ps);
@@ -625,6 +673,7 @@ class Window {
         topView_->font = font_;
         topView_->messageFont = messageFont_;
         SetWindowLongPtrW(preview_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(topView_.get()));
+        setToolTip(preview_, kw::kPreviewToolTip);
         // While an angle is typed, the closing angle shows the value of the picture on screen.
         topView_->onShown = [this](const kw::PreviewResult &r) {
             if (!r.closingAngle) return;
@@ -690,7 +739,7 @@ class Window {
         case FormItem::Kind::Spin: {
             if (item.kind == FormItem::Kind::Spin) r.right -= px(16);
             h = child(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, r);
-            if (!item.toolTip.empty()) addToolTip(h, item.toolTip);
+            if (!item.toolTip.empty()) setToolTip(h, item.toolTip);
             if (!item.placeholder.empty())
                 SendMessageW(h, EM_SETCUEBANNER, FALSE,
                              reinterpret_cast<LPARAM>(wide(item.placeholder).c_str()));
@@ -719,7 +768,7 @@ class Window {
             // The buttons without a caption show a sign for their picture; their words are
             // the tooltip's.
             if (const wchar_t *sign = pictureSign(item.picture)) SetWindowTextW(h, sign);
-            if (!item.accessibleName.empty()) addToolTip(h, item.accessibleName);
+            if (!item.accessibleName.empty()) setToolTip(h, item.accessibleName);
             break;
         }
         }
@@ -728,18 +777,25 @@ class Window {
         bound_.push_back({item.control, h, item.kind});
     }
 
-    void addToolTip(HWND tool, const std::string &text) {
-        if (!tips_)
+    // Shows `text` as the tooltip of `tool` (none when empty), in place of an earlier one.
+    void setToolTip(HWND tool, const std::string &text) {
+        if (!tips_) {
             tips_ = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance_,
                                     nullptr);
-        tipTexts_.push_back(wide(text));
+            // Lines break where the text breaks them.
+            SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, px(600));
+        }
         TTTOOLINFOW ti{};
         ti.cbSize = sizeof ti;
         ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
         ti.hwnd = hwnd_;
         ti.uId = reinterpret_cast<UINT_PTR>(tool);
-        ti.lpszText = tipTexts_.back().data();
+        SendMessageW(tips_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+        if (text.empty()) return;
+        std::wstring &kept = tipTexts_[tool];
+        kept = wide(text);
+        ti.lpszText = kept.data();
         SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
     }
 
@@ -855,6 +911,25 @@ class Window {
                          SWP_NOZORDER | SWP_NOACTIVATE);
             return 0;
         }
+        case WM_MOUSEWHEEL: {
+            // The wheel goes to the control with the focus and on to the window; the top
+            // view, which never takes the focus, takes it while the cursor is over it.
+            POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+            RECT r;
+            GetWindowRect(preview_, &r);
+            if (!PtInRect(&r, at)) break;
+            ScreenToClient(preview_, &at);
+            topView_->wheel(GET_WHEEL_DELTA_WPARAM(wp) / 120.0, at);
+            return 0;
+        }
+        case WM_CTLCOLOREDIT:
+            if (unreadable_.count(reinterpret_cast<HWND>(lp)) != 0) {
+                const kw::Rgb c = kw::kUnreadableBoxColour;
+                SetBkColor(reinterpret_cast<HDC>(wp), RGB(c.r, c.g, c.b));
+                if (!unreadableBrush_) unreadableBrush_ = CreateSolidBrush(RGB(c.r, c.g, c.b));
+                return reinterpret_cast<LRESULT>(unreadableBrush_);
+            }
+            break;
         case WM_CTLCOLORSTATIC:
             if (reinterpret_cast<HWND>(lp) == hwndFor(form_.lblAWinkel1)) {
                 // The closing angle stands out as a value, not a field name.
@@ -980,7 +1055,35 @@ class Window {
     }
 
     void schedulePreview() {
+        markUnreadableBoxes();
         if (topView_) SetTimer(hwnd_, kDebounceTimer, kDebounceMs, nullptr);
+    }
+
+    // Every box whose number a run could not read is marked, hidden ones too, so that it is
+    // marked when it shows again; its tooltip names the error.
+    void markUnreadableBoxes() {
+        std::map<HWND, std::string> now;
+        for (const kw::UnreadableBox &b : kw::unreadableBoxes(form_))
+            if (HWND h = hwndFor(*b.box)) now[h] = b.error;
+        if (now == unreadable_) return;
+        for (const auto &[h, error] : now)
+            if (unreadable_.count(h) == 0 || unreadable_[h] != error) {
+                setToolTip(h, error);
+                InvalidateRect(h, nullptr, TRUE);
+            }
+        for (const auto &[h, error] : unreadable_)
+            if (now.count(h) == 0) {
+                setToolTip(h, tableToolTip(h));
+                InvalidateRect(h, nullptr, TRUE);
+            }
+        unreadable_ = std::move(now);
+    }
+
+    std::string tableToolTip(HWND h) const {
+        const kw::Control *c = controlOf(h);
+        for (const FormItem &item : items_)
+            if (item.control == c) return item.toolTip;
+        return {};
     }
 
     void runPreview() {
@@ -1190,7 +1293,9 @@ class Window {
     std::vector<std::pair<HWND, std::function<void()>>> actions_;
     HWND spinArrows_ = nullptr;
     HWND tips_ = nullptr;
-    std::list<std::wstring> tipTexts_; // the tooltips keep pointers to their texts
+    HBRUSH unreadableBrush_ = nullptr;
+    std::map<HWND, std::wstring> tipTexts_;  // the tooltips keep pointers to their texts
+    std::map<HWND, std::string> unreadable_; // boxes a run cannot read, with the error
     HWND memo_ = nullptr;
     HWND preview_ = nullptr;
     HWND lastFocus_ = nullptr;
@@ -1214,6 +1319,7 @@ bool registerClasses(HINSTANCE instance) {
     if (!RegisterClassExW(&wc)) return false;
     WNDCLASSEXW pc{};
     pc.cbSize = sizeof pc;
+    pc.style = CS_DBLCLKS;
     pc.lpfnWndProc = Window::previewProc;
     pc.hInstance = instance;
     pc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
