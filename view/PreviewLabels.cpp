@@ -84,13 +84,13 @@ ScaleBarLength scaleBarLength(double scale, double paneWidth) {
     return bar;
 }
 
-WidgetRect previewNotesRect(const std::string &notes, double paneWidth, double paneHeight, double maxBottom,
+WidgetRect previewNotesRect(const std::string &notes, const WidgetRect &pane, double maxBottom,
                             const TextMeasure &measure) {
     const double line = measure.lineSpacing(LabelFont::Normal);
     const double top = kPreviewLabelEdge + 3;
-    const double room = std::max(line, std::min(maxBottom - top, std::max(line, 0.4 * paneHeight)));
+    const double room = std::max(line, std::min(maxBottom - top, std::max(line, 0.4 * pane.h)));
     const WidgetRect area{kPreviewLabelEdge + 8, top,
-                          std::max(40.0, paneWidth - 2 * (kPreviewLabelEdge + 4) - 8), room};
+                          std::max(40.0, pane.w - 2 * (kPreviewLabelEdge + 4) - 8), room};
     WidgetRect text = measure.wrapped(area, notes, LabelFont::Normal, false);
     if (text.h > room) text.h = std::floor(room / line) * line;
     text.w = std::min(text.w, area.w);
@@ -117,7 +117,7 @@ std::vector<PreviewLabel> placePreviewLabels(const PreviewLabelScene &scene, con
     }
     if (!scene.notes.empty()) {
         const WidgetRect r =
-            intersected(previewNotesRect(scene.notes, scene.width, scene.height, above - 3, measure)
+            intersected(previewNotesRect(scene.notes, {0, 0, scene.width, scene.height}, above - 3, measure)
                             .adjusted(-4, -3, 4, 3),
                         pane);
         if (r.bottom() <= above) out.push_back({PreviewLabel::Kind::Notes, scene.notes, r});

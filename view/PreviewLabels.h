@@ -56,7 +56,8 @@ ScaleBarLength scaleBarLength(double scale, double paneWidth);
 
 // Where the notes stand (text only, without their light box): top left, wrapped to the
 // pane's width, at most two fifths of the pane in whole lines and never below `maxBottom`.
-WidgetRect previewNotesRect(const std::string &notes, double paneWidth, double paneHeight, double maxBottom,
+// `pane` is the whole pane, at the origin.
+WidgetRect previewNotesRect(const std::string &notes, const WidgetRect &pane, double maxBottom,
                             const TextMeasure &measure);
 
 struct PreviewLabel {

@@ -474,26 +474,10 @@ bool MainView::placeOnScreens(const QPoint &storedPlace, const QSize &outer) {
 // Focus that goes to or comes from another window (a dialog, another program) is no exit.
 void MainView::onFocusChanged(QWidget *old, QWidget *now) {
     if (syncing_ || !old || !now || old->window() != this || now->window() != this) return;
-    const Control *left = controlOf(old);
-    bool angleBox = false;
-    for (int j = 2; j <= 6; ++j)
-        angleBox = angleBox || left == form_.angleBox(j);
-    const bool subBreite = left == &form_.edtSubBreite;
-    const bool spin = left == &form_.sedRandNr;
     const auto inGroup = [this](QWidget *w) { return w == segmentGroup_ || segmentGroup_->isAncestorOf(w); };
-    const bool leftGroup = inGroup(old) && !inGroup(now);
-    if (!angleBox && !subBreite && !spin && !leftGroup) return;
     // One boundary for the whole chain: an error in the control's exit ends it there, and the
     // group's exit does not run.
-    forward([&] {
-        if (angleBox)
-            form_.edtAWinkelExit();
-        else if (subBreite)
-            form_.edtSubBreiteExit();
-        else if (spin)
-            form_.sedRandNr.clampToBounds();
-        if (leftGroup) form_.gborRTexExit();
-    });
+    if (const auto exit = form_.focusExit(controlOf(old), inGroup(old) && !inGroup(now))) forward(exit);
 }
 
 bool MainView::closeQuery() {

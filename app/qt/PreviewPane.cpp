@@ -159,8 +159,9 @@ void PreviewPane::applyFit() {
     // The notes stand above the picture, not on it.
     double top = margin;
     if (!notes_.isEmpty()) {
-        const kw::WidgetRect notes =
-            kw::previewNotesRect(frame_.geometry.notesText, width(), height(), h, textMeasure());
+        const kw::WidgetRect notes = kw::previewNotesRect(
+            frame_.geometry.notesText, {0, 0, static_cast<double>(width()), static_cast<double>(height())}, h,
+            textMeasure());
         top = std::min(h / 2, notes.bottom() + 3 + margin);
     }
     const double dx = std::max(b.maxX - b.minX, 1e-6), dz = std::max(b.maxZ - b.minZ, 1e-6);

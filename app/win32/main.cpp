@@ -371,9 +371,11 @@ class TopView {
         const double margin = std::min({52.0, w / 5.0, h / 5.0});
         double top = margin;
         if (!frame_.geometry.notesText.empty())
-            top = std::min(h / 2.0,
-                           kw::previewNotesRect(frame_.geometry.notesText, w, h, h, measure()).bottom() + 3 +
-                               margin);
+            top = std::min(h / 2.0, kw::previewNotesRect(
+                                        frame_.geometry.notesText,
+                                        {0, 0, static_cast<double>(w), static_cast<double>(h)}, h, measure())
+                                            .bottom() +
+                                        3 + margin);
         const double dx = std::max(b.maxX - b.minX, 1e-6), dz = std::max(b.maxZ - b.minZ, 1e-6);
         scale_ = std::max(1e-9, std::min((w - 2 * margin) / dx, (h - top - margin) / dz));
         offsetX_ = w / 2.0 - (b.minX + b.maxX) / 2 * scale_;
@@ -1019,27 +1021,11 @@ class Window {
     // The focus moved inside the window: the control that lost it runs its exit reaction,
     // and when the focus left the segment group, so does the group, in this order.
     void focusChanged(HWND old, HWND now) {
-        const kw::Control *left = controlOf(old);
-        bool angleBox = false;
-        for (int j = 2; j <= 6; ++j)
-            angleBox = angleBox || left == form_.angleBox(j);
-        const bool subBreite = left == &form_.edtSubBreite;
-        const bool spin = left == &form_.sedRandNr;
         auto inGroup = [this](HWND h) {
             const kw::Control *c = controlOf(h);
             return c && c->parent() == &form_.gborRTex;
         };
-        const bool leftGroup = inGroup(old) && !inGroup(now);
-        if (!angleBox && !subBreite && !spin && !leftGroup) return;
-        forward([&] {
-            if (angleBox)
-                form_.edtAWinkelExit();
-            else if (subBreite)
-                form_.edtSubBreiteExit();
-            else if (spin)
-                form_.sedRandNr.clampToBounds();
-            if (leftGroup) form_.gborRTexExit();
-        });
+        if (const auto exit = form_.focusExit(controlOf(old), inGroup(old) && !inGroup(now))) forward(exit);
     }
 
     bool closeQuery() {

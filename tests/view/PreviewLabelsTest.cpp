@@ -173,7 +173,7 @@ TEST(PreviewNotesRect, AtMostTwoFifthsInWholeLines) {
     std::string notes;
     for (int i = 0; i < 20; ++i)
         notes += "Hinweis\n";
-    const WidgetRect r = kw::previewNotesRect(notes, 600, 200, 200, fixedPitch());
+    const WidgetRect r = kw::previewNotesRect(notes, {0, 0, 600, 200}, 200, fixedPitch());
     EXPECT_DOUBLE_EQ(r.h, 5 * kLine); // 0.4 * 200 = 80 -> five lines of 14
     EXPECT_DOUBLE_EQ(r.y, 6);
 }
