@@ -4,6 +4,7 @@
 #pragma once
 
 #include "crossing/CrossingParameters.h"
+#include "view/Palette.h"
 
 #include <optional>
 #include <string>
@@ -74,5 +75,7 @@ struct UnreadableBox {
     std::string error;
 };
 std::vector<UnreadableBox> unreadableBoxes(MainWindow &form);
+// Such a box shows this light red ground, and its tooltip says the error.
+inline constexpr Rgb kUnreadableBoxColour{255, 205, 205};
 
 } // namespace kw

@@ -188,6 +188,12 @@ class MainWindow {
     // The focus left the segment group: its exit reaction.
     void gborRTexExit() { sedRandNrChange(); }
 
+    // What runs when the keyboard focus moves from `left` to another control of the window
+    // (`leftSegmentGroup`: and out of the segment group): the control's exit reaction, then
+    // the group's; an error in the first ends the chain. Empty when nothing runs. Focus
+    // that goes to or comes from another window is no exit.
+    std::function<void()> focusExit(const Control *left, bool leftSegmentGroup);
+
     // The texts and switches a run reads, as they stand now.
     CrossingInputs runInputs();
 

@@ -214,4 +214,22 @@ void MainWindow::bbnGoClick() {
         runNotes.push_back(std::move(note));
 }
 
+std::function<void()> MainWindow::focusExit(const Control *left, bool leftSegmentGroup) {
+    bool angle = false;
+    for (int j = 2; j <= 6; ++j)
+        angle = angle || left == angleBox(j);
+    const bool subBreite = left == &edtSubBreite;
+    const bool spin = left == &sedRandNr;
+    if (!angle && !subBreite && !spin && !leftSegmentGroup) return {};
+    return [this, angle, subBreite, spin, leftSegmentGroup] {
+        if (angle)
+            edtAWinkelExit();
+        else if (subBreite)
+            edtSubBreiteExit();
+        else if (spin)
+            sedRandNr.clampToBounds();
+        if (leftSegmentGroup) gborRTexExit();
+    };
+}
+
 } // namespace kw

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything below the Qt window for 64-bit Windows with MinGW-w64 and runs its tests
-# under Wine, then packs the download and tries it (scripts/windows-zip.sh). Installs what it needs
-# from Debian (run as root, or with sudo available).
-#   bash scripts/windows.sh            -> build-windows/, knotenwerk-cli.exe among the results,
-#                                         knotenwerk-<version>-windows-x64.zip
+# Builds everything below the Qt window and the Win32 window for 64-bit Windows with MinGW-w64
+# and runs its tests under Wine (the window's end-to-end test on a private Xvfb), then packs the
+# download and tries it (scripts/windows-zip.sh). Installs what it needs from Debian (run as
+# root, or with sudo available).
+#   bash scripts/windows.sh            -> build-windows/, knotenwerk.exe and knotenwerk-cli.exe
+#                                         among the results, knotenwerk-<version>-windows-x64.zip
 # Environment: KW_WINDOWS_BUILD (build folder, default build-windows), KW_SKIP_INSTALL=1 to
 # leave the packages alone, CTEST_ARGS for ctest (default -j2), KW_DIFFERENTIAL_COUNT (300)
 # parameter files for the comparison with the Linux tool.
@@ -16,7 +17,7 @@ case "$BUILD" in /*) ;; *) BUILD=$ROOT/$BUILD ;; esac
 if [ "${KW_SKIP_INSTALL:-0}" != 1 ]; then
   . scripts/apt.sh
   apt_install cmake g++ libgtest-dev g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
-    mingw-w64-x86-64-dev googletest libglm-dev wine wine64 zip unzip
+    mingw-w64-x86-64-dev googletest libglm-dev wine wine64 zip unzip xvfb xauth xdotool openbox x11-xkb-utils
 fi
 
 TOOLCHAIN=$ROOT/cmake/mingw-w64.cmake

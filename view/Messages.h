@@ -19,4 +19,10 @@ inline std::string msgInputsNotComputable(std::string_view why) {
 // Over the last picture while a newer one is computed.
 inline constexpr const char *kMsgComputing = "berechne …";
 
+// What the top view says of itself in its tooltip: what the mouse does there (UTF-8).
+inline constexpr const char *kPreviewToolTip = "Draufsicht der Kreuzung\n"
+                                               "Mausrad: vergrößern und verkleinern\n"
+                                               "Ziehen mit der Maus: verschieben\n"
+                                               "Doppelklick: ganze Kreuzung einpassen";
+
 } // namespace kw

@@ -1,6 +1,7 @@
 #include "app/qt/MainView.h"
 
 #include "app/FieldNames.h"
+#include "app/FormLayout.h"
 #include "app/PreviewInputs.h"
 #include "app/WindowPlace.h"
 #include "app/qt/Icons.h"
@@ -30,31 +31,15 @@
 namespace kw {
 namespace {
 
-// The window's sizes. The inputs keep the form's own width and height; the preview takes
-// what lies right of them; the memo spans the whole bottom edge below them and takes what
-// height the window has beyond them.
-constexpr int kFormWidth = 683;
-constexpr int kPreviewWidth = 480;
-constexpr int kPreviewMinWidth = 160;
-constexpr int kWindowWidth = kFormWidth + kPreviewWidth;
-constexpr int kSplinesTop = 466; // the splines group spans the three columns below them
-constexpr int kSplinesHeight = 84;
-constexpr int kBottomRowTop = kSplinesTop + kSplinesHeight + 4;
-constexpr int kInputsBottom = kBottomRowTop + 30; // the lowest input, the bottom row of buttons, ends here
-constexpr int kMemoHeight = 65;                   // at the window's first and smallest height
-constexpr int kPreviewMargin = 8;                 // around the preview, above the memo
-constexpr int kMemoTop = kInputsBottom + kPreviewMargin;
-constexpr int kDefaultHeight = kMemoTop + kMemoHeight;
+using S = FormSizes;
+constexpr int kFormWidth = S::kFormWidth;
+constexpr int kPreviewMargin = S::kPreviewMargin;
+constexpr int kMemoTop = S::kMemoTop;
+constexpr int kDefaultHeight = S::kDefaultHeight;
 // Per cent of a taller window's extra height that the preview gets; the memo takes the rest.
 constexpr int kPreviewShareOfExtraHeight = 75;
 // How long the window waits for its first picture before it shows without one.
 constexpr int kFirstPictureMs = 2000;
-constexpr int kEditHeight = 24; // boxes, value labels and static texts
-constexpr int kCheckHeight = 22;
-constexpr int kHeadingHeight = 18;
-// The window's font and the larger one of the file name, the verge switch and the groups.
-constexpr int kFormPoints = 8;
-constexpr int kLargePoints = 10;
 // How long a window moved onto a screen waits for its frame: steps of this many milliseconds.
 constexpr int kFrameWaitSteps = 20;
 constexpr int kFrameWaitStepMs = 50;
@@ -93,7 +78,7 @@ class Latin1Validator : public QValidator {
 };
 
 // A label that is not a control of the form: a field name, a unit, a heading.
-QLabel *staticLabel(QWidget *parent, const QString &text, int x, int y, int h = kEditHeight) {
+QLabel *staticLabel(QWidget *parent, const QString &text, int x, int y, int h = S::kEditHeight) {
     auto *l = new QLabel(text, parent);
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     l->adjustSize();
@@ -145,59 +130,34 @@ class QtSessionEnd : public SessionEnd {
     QSessionManager &manager_;
 };
 
-// A box whose text a run cannot read shows a light red ground, and its tooltip says why.
-QColor unreadableColor() {
-    return {255, 205, 205};
-}
-
 } // namespace
-
-// One widget of the form as a row of the layout table: its kind, the control it shows, a
-// static text's words, where it stands, its font, and a button's picture and reaction.
-// The rows are created in table order, which is the tab order and the reading order.
-struct FormRow {
-    enum class Kind { Text, Edit, Label, Check, Button };
-    Kind kind = Kind::Text;
-    Control *control = nullptr; // none for a static text
-    QString text;               // a static text: field name, unit or heading
-    QRect geometry;             // a static text's width follows its words
-    int pointSize = 0;          // 0: the window's font
-    QIcon (*icon)() = nullptr;
-    std::function<void()> action;
-    QString accessibleName;
-};
 
 namespace {
 
-FormRow row(FormRow::Kind kind, Control *control, const QRect &geometry, int pointSize = 0) {
-    FormRow r;
-    r.kind = kind;
-    r.control = control;
-    r.geometry = geometry;
-    r.pointSize = pointSize;
-    return r;
-}
-FormRow text(const char *words, int x, int y, int h = kEditHeight) {
-    FormRow r = row(FormRow::Kind::Text, nullptr, QRect(x, y, 0, h));
-    r.text = QString::fromUtf8(words);
-    return r;
-}
-FormRow box(Edit &e, int x, int y, int w, int h = kEditHeight, int pointSize = 0) {
-    return row(FormRow::Kind::Edit, &e, QRect(x, y, w, h), pointSize);
-}
-FormRow caption(Label &l, int x, int y, int w, int h = kEditHeight) {
-    return row(FormRow::Kind::Label, &l, QRect(x, y, w, h));
-}
-FormRow check(CheckBox &c, int x, int y, int w, int pointSize = 0) {
-    return row(FormRow::Kind::Check, &c, QRect(x, y, w, kCheckHeight), pointSize);
-}
-FormRow push(Button &b, QIcon (*icon)(), std::function<void()> action, const QRect &geometry,
-             const char *accessibleName = "") {
-    FormRow r = row(FormRow::Kind::Button, &b, geometry);
-    r.icon = icon;
-    r.action = std::move(action);
-    r.accessibleName = QString::fromUtf8(accessibleName);
-    return r;
+QIcon buttonIcon(ButtonPicture picture) {
+    switch (picture) {
+    case ButtonPicture::SaveToDisk:
+        return icons::saveToDisk();
+    case ButtonPicture::RunFilm:
+        return icons::runFilm();
+    case ButtonPicture::OpenFolder:
+        return icons::openFolder();
+    case ButtonPicture::Plus:
+        return icons::plus();
+    case ButtonPicture::Minus:
+        return icons::minus();
+    case ButtonPicture::LoadDocument:
+        return icons::loadDocument();
+    case ButtonPicture::SaveDocument:
+        return icons::saveDocument();
+    case ButtonPicture::Document:
+        return icons::document();
+    case ButtonPicture::Info:
+        return icons::info();
+    case ButtonPicture::None:
+        break;
+    }
+    return {};
 }
 
 } // namespace
@@ -232,74 +192,24 @@ MainView::~MainView() {
 }
 
 QSize MainView::minimumWindowSize() {
-    return {kFormWidth + kPreviewMinWidth + kPreviewMargin, kDefaultHeight};
+    return {S::kMinWidth, S::kDefaultHeight};
 }
 
+// The widgets in the layout table's order, which is their tab order.
 void MainView::build() {
-    setFont(sansFont(kFormPoints));
+    setFont(sansFont(S::kFormPoints));
     setMinimumSize(minimumWindowSize());
-    resize(kWindowWidth, kDefaultHeight);
-    const std::vector<FormRow> topRows = {
-        push(form_.bbnSave, icons::saveToDisk, [this] { form_.bbnSaveClick(); }, {8, 8, 90, 27}),
-        box(form_.edtFileName, 104, 9, 473, 25, kLargePoints),
-        push(form_.bbnGo, icons::runFilm, [this] { form_.bbnGoClick(); }, {583, 8, 90, 27}),
-        check(form_.cboRenable, 8, 40, 170, kLargePoints),
-    };
-    place(this, topRows);
-    buildVerges();
-    buildRoad();
-    buildBranches();
-    buildSplines();
-    const int y = kBottomRowTop;
-    const std::vector<FormRow> bottomRows = {
-        push(form_.bbnLoadPara, icons::loadDocument, [this] { form_.bbnLoadParaClick(); }, {8, y, 118, 30}),
-        caption(form_.lblParameter1, 134, y - 2, 200, 16),
-        caption(form_.lblParameter, 134, y + 14, 200, 16),
-        push(form_.bbnSavePara, icons::saveDocument, [this] { form_.bbnSaveParaClick(); }, {340, y, 118, 30}),
-        push(form_.bbnCopyMemo, icons::document, [this] { form_.bbnCopyMemoClick(); }, {466, y, 100, 30}),
-        push(form_.bbnInfo, icons::info, [this] { form_.bbnInfoClick(); }, {574, y, 100, 30}),
-    };
-    place(this, bottomRows);
+    resize(S::kWindowWidth, S::kDefaultHeight);
+    for (const FormItem &item : formLayout(form_))
+        place(item.parent ? widgetFor(*item.parent) : this, item);
+    segmentGroup_ = widgetFor(form_.gborRTex);
+    auto *closing = static_cast<QLabel *>(widgetFor(form_.lblAWinkel1));
+    closing->setAutoFillBackground(true);
+    QPalette pal = closing->palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::HighlightedText));
+    closing->setPalette(pal);
+    closing->setIndent(3);
     buildPreviewAndMemo();
-}
-
-// The left column: the verge's texture, then the segment group with its spin edit.
-void MainView::buildVerges() {
-    QWidget *rgeo = container(form_.gborRgeo, this, {8, 66, 196, 120}, true);
-    const std::vector<FormRow> vergeTexture = {
-        text("Datei", 8, 24),
-        box(form_.edtRTexFile, 58, 24, 106),
-        push(form_.bbnLoadRTex, icons::openFolder,
-             [this] { form_.bbnLoadFahrbahnTexClick(form_.bbnLoadRTex); }, {166, 24, 24, 24}),
-        text("Länge", 8, 54),
-        box(form_.edtRTexLaenge, 58, 54, 56),
-        text("m", 118, 54),
-        text("Start", 8, 84),
-        box(form_.edtR1TexStart1, 58, 84, 56),
-    };
-    place(rgeo, vergeTexture);
-
-    segmentGroup_ = container(form_.gborRTex, this, {8, 192, 196, 150}, true);
-    buildSpinBox(segmentGroup_, {8, 24, 56, kEditHeight});
-    // The two picture-only buttons say what they do in a tooltip, and a screen reader names
-    // them by the same words.
-    const std::vector<FormRow> segments = {
-        push(
-            form_.spbRandAdd, icons::plus, [this] { form_.spbRandAddClick(); }, {70, 24, 24, 24},
-            "Randsegment hinzufügen"),
-        push(
-            form_.spbRandDel, icons::minus, [this] { form_.spbRandDelClick(); }, {96, 24, 24, 24},
-            "letztes Randsegment löschen"),
-        text("Breite", 8, 56),
-        box(form_.edtR1breite, 58, 56, 56),
-        text("m", 118, 56),
-        text("Winkel", 8, 86),
-        box(form_.edtR1Winkel, 58, 86, 56),
-        text("°", 118, 86),
-        text("Ende", 8, 116),
-        box(form_.edtR1TexEnde1, 58, 116, 56),
-    };
-    place(segmentGroup_, segments);
 }
 
 void MainView::buildSpinBox(QWidget *group, const QRect &geometry) {
@@ -319,117 +229,6 @@ void MainView::buildSpinBox(QWidget *group, const QRect &geometry) {
         });
     };
     bind(form_.sedRandNr, spin_);
-}
-
-// The middle column: the road's geometry, its texture, and the triangulation switch.
-void MainView::buildRoad() {
-    QWidget *geo = container(form_.gboFahrbahnGeo, this, {212, 66, 252, 148}, true);
-    const std::vector<FormRow> roadGeometry = {
-        text("Breite", 10, 24),
-        box(form_.edtBreite, 70, 24, 56),
-        text("m", 132, 24),
-        text("Winkel", 10, 54),
-        box(form_.edtMinPhi, 70, 54, 56),
-        text("° für Unterteilung", 132, 54),
-        check(form_.cboSubDiv, 10, 84, 220),
-        caption(form_.lblSubBreite, 10, 114, 56),
-        box(form_.edtSubBreite, 70, 114, 56),
-        caption(form_.lblSubBreiteEinheit, 132, 114, 40),
-    };
-    place(geo, roadGeometry);
-
-    QWidget *tex = container(form_.gboFahrbahnTextur, this, {212, 220, 252, 216}, true);
-    const std::vector<FormRow> roadTexture = {
-        text("Datei", 10, 24),
-        box(form_.edtTextur1FileName, 100, 24, 118),
-        push(form_.bbnLoadFahrbahnTex, icons::openFolder,
-             [this] { form_.bbnLoadFahrbahnTexClick(form_.bbnLoadFahrbahnTex); }, {221, 24, 24, 24}),
-        text("Länge", 10, 54),
-        box(form_.edtTextur1Laenge, 100, 54, 56),
-        text("m", 162, 54),
-        text("Texturbreite", 10, 80, kHeadingHeight),
-        text("Start", 10, 100),
-        box(form_.edtTexStart, 100, 100, 56),
-        text("Ende", 10, 130),
-        box(form_.EdtTexEnde, 100, 130, 56),
-        caption(form_.lblSubTex, 10, 160, 88),
-        box(form_.edtSubTex, 100, 160, 56),
-        caption(form_.lblUnterteilungOpt, 10, 188, 238, 22),
-    };
-    place(tex, roadTexture);
-
-    place(this, {check(form_.cboTG, 212, 440, 250)});
-}
-
-// The right column: a row per branch; branches 4 to 6 sit in nested panels, each switched
-// on by the check box above it.
-void MainView::buildBranches() {
-    QWidget *branches = container(form_.gbolRGeo, this, {472, 66, 203, 304}, true);
-    for (const FormRow &heading :
-         {text("Winkel", 24, 20, kHeadingHeight), text("Radius", 110, 20, kHeadingHeight)}) {
-        QWidget *h = place(branches, heading);
-        h->setFont(sansFont(kFormPoints, true));
-        h->adjustSize();
-        h->resize(h->width(), kHeadingHeight);
-    }
-    branchRow(branches, 1, 40);
-    branchRow(branches, 2, 70);
-    branchRow(branches, 3, 100);
-    place(branches, {check(form_.cboA4enable, 8, 130, 185)});
-    QWidget *p4 = container(form_.pnlAbzweig4, branches, {0, 156, 203, 140}, false);
-    branchRow(p4, 4, 0);
-    place(p4, {check(form_.cboA5enable, 8, 30, 185)});
-    QWidget *p5 = container(form_.pnlAbzweig5, p4, {0, 56, 203, 84}, false);
-    branchRow(p5, 5, 0);
-    place(p5, {check(form_.cboA6enable, 8, 30, 185)});
-    QWidget *p6 = container(form_.pnlAbzweig6, p5, {0, 56, 203, 28}, false);
-    branchRow(p6, 6, 0);
-}
-
-// The splines of the ways through the crossing: the switch, and beside it a panel with
-// everything that counts only while it is on.
-void MainView::buildSplines() {
-    QWidget *group = container(form_.gboSplines, this, {8, kSplinesTop, 667, kSplinesHeight}, true);
-    place(group, {check(form_.cboSplines, 10, 24, 150)});
-    QWidget *values = container(form_.pnlSplines, group, {170, 20, 490, 60}, false);
-    const std::vector<FormRow> rows = {
-        check(form_.cboLinksverkehr, 0, 4, 110),
-        check(form_.cboSplinesKI, 120, 4, 210),
-        text("Tempo", 336, 3),
-        box(form_.edtTempo, 380, 3, 50),
-        text("km/h", 434, 3),
-        text("Spurabstand", 0, 32),
-        box(form_.edtSpurabstand, 86, 32, 64),
-        text("m", 154, 32),
-        text("Höhe", 176, 32),
-        box(form_.edtSplineHoehe, 214, 32, 50),
-        text("m", 268, 32),
-        text("Punktabstand", 290, 32),
-        box(form_.edtPunktabstand, 380, 32, 50),
-        text("m", 434, 32),
-    };
-    place(values, rows);
-    auto *laneOffset = static_cast<QLineEdit *>(widgetFor(form_.edtSpurabstand));
-    laneOffset->setPlaceholderText(QStringLiteral("Breite/4"));
-    laneOffset->setToolTip(
-        QStringLiteral("Abstand der Fahrspur von der Mitte der Fahrbahn; leer: ein Viertel der "
-                       "Fahrbahnbreite"));
-}
-
-// One row of a branch: angle box (or, for branch 1, the closing angle label) with "°",
-// radius with "m".
-void MainView::branchRow(QWidget *parent, int branch, int y) {
-    if (branch == 1) {
-        auto *closing = static_cast<QLabel *>(place(parent, caption(form_.lblAWinkel1, 24, y, 56)));
-        closing->setAutoFillBackground(true);
-        QPalette pal = closing->palette();
-        pal.setColor(QPalette::Window, pal.color(QPalette::HighlightedText));
-        closing->setPalette(pal);
-        closing->setIndent(3);
-    } else {
-        place(parent, {box(*form_.angleBox(branch), 24, y, 56), text("°", 84, y)});
-    }
-    place(parent, {box(*form_.radiusBox(branch), 110, y, 56), text("m", 170, y)});
 }
 
 // The preview right of the inputs and the memo along the whole bottom edge.
@@ -459,35 +258,49 @@ void MainView::buildPreviewAndMemo() {
     connect(memo_, &QPlainTextEdit::selectionChanged, this, &MainView::memoEdited);
 }
 
-void MainView::place(QWidget *parent, const std::vector<FormRow> &rows) {
-    for (const FormRow &row : rows)
-        place(parent, row);
-}
-
-QWidget *MainView::place(QWidget *parent, const FormRow &row) {
+QWidget *MainView::place(QWidget *parent, const FormItem &item) {
+    const QRect geometry(item.rect.x, item.rect.y, item.rect.w, item.rect.h);
     QWidget *w = nullptr;
-    switch (row.kind) {
-    case FormRow::Kind::Text:
-        w = staticLabel(parent, row.text, row.geometry.x(), row.geometry.y(), row.geometry.height());
+    switch (item.kind) {
+    case FormItem::Kind::GroupBox:
+    case FormItem::Kind::Panel:
+        return container(*static_cast<Container *>(item.control), parent, geometry,
+                         item.kind == FormItem::Kind::GroupBox);
+    case FormItem::Kind::Text:
+        w = staticLabel(parent, qs(item.text), geometry.x(), geometry.y(), geometry.height());
         break;
-    case FormRow::Kind::Edit:
-        w = edit(*static_cast<Edit *>(row.control), parent, row.geometry);
+    case FormItem::Kind::Heading:
+        w = staticLabel(parent, qs(item.text), geometry.x(), geometry.y(), geometry.height());
+        w->setFont(sansFont(S::kFormPoints, true));
+        w->adjustSize();
+        w->resize(w->width(), geometry.height());
         break;
-    case FormRow::Kind::Label:
-        w = label(*static_cast<Label *>(row.control), parent, row.geometry);
-        break;
-    case FormRow::Kind::Check:
-        w = checkBox(*static_cast<CheckBox *>(row.control), parent, row.geometry);
-        break;
-    case FormRow::Kind::Button:
-        w = button(*static_cast<Button *>(row.control), parent, row.icon(), row.action, row.geometry);
-        if (!row.accessibleName.isEmpty()) {
-            w->setAccessibleName(row.accessibleName);
-            w->setToolTip(row.accessibleName);
-        }
+    case FormItem::Kind::Edit: {
+        auto *le = edit(*static_cast<Edit *>(item.control), parent, geometry);
+        if (!item.placeholder.empty()) le->setPlaceholderText(qs(item.placeholder));
+        if (!item.toolTip.empty()) le->setToolTip(qs(item.toolTip));
+        w = le;
         break;
     }
-    if (row.pointSize != 0) w->setFont(sansFont(row.pointSize));
+    case FormItem::Kind::Label:
+        w = label(*static_cast<Label *>(item.control), parent, geometry);
+        break;
+    case FormItem::Kind::Check:
+        w = checkBox(*static_cast<CheckBox *>(item.control), parent, geometry);
+        break;
+    case FormItem::Kind::Button:
+        w = button(*static_cast<Button *>(item.control), parent, buttonIcon(item.picture), item.action,
+                   geometry);
+        if (!item.accessibleName.empty()) {
+            w->setAccessibleName(qs(item.accessibleName));
+            w->setToolTip(qs(item.accessibleName));
+        }
+        break;
+    case FormItem::Kind::Spin:
+        buildSpinBox(parent, geometry);
+        return spin_;
+    }
+    if (item.pointSize != 0) w->setFont(sansFont(item.pointSize));
     return w;
 }
 
@@ -500,7 +313,7 @@ QWidget *MainView::container(Container &c, QWidget *parent, const QRect &geometr
     QWidget *widget = nullptr;
     if (groupBox) {
         auto *box = new QGroupBox(parent);
-        box->setFont(sansFont(kLargePoints));
+        box->setFont(sansFont(S::kLargePoints));
         groups_.emplace_back(&c, box);
         widget = box;
     } else {
@@ -605,7 +418,8 @@ void MainView::markUnreadableBoxes() {
         le->setProperty("unreadable", unreadable);
         if (unreadable) {
             QPalette pal = le->palette();
-            pal.setColor(QPalette::Base, unreadableColor());
+            pal.setColor(QPalette::Base,
+                         QColor(kUnreadableBoxColour.r, kUnreadableBoxColour.g, kUnreadableBoxColour.b));
             le->setPalette(pal);
             le->setToolTip(qs(it->error));
         } else {
@@ -684,26 +498,10 @@ bool MainView::placeOnScreens(const QPoint &storedPlace, const QSize &outer) {
 // Focus that goes to or comes from another window (a dialog, another program) is no exit.
 void MainView::onFocusChanged(QWidget *old, QWidget *now) {
     if (syncing_ || !old || !now || old->window() != this || now->window() != this) return;
-    const Control *left = controlOf(old);
-    bool angleBox = false;
-    for (int j = 2; j <= 6; ++j)
-        angleBox = angleBox || left == form_.angleBox(j);
-    const bool subBreite = left == &form_.edtSubBreite;
-    const bool spin = left == &form_.sedRandNr;
     const auto inGroup = [this](QWidget *w) { return w == segmentGroup_ || segmentGroup_->isAncestorOf(w); };
-    const bool leftGroup = inGroup(old) && !inGroup(now);
-    if (!angleBox && !subBreite && !spin && !leftGroup) return;
     // One boundary for the whole chain: an error in the control's exit ends it there, and the
     // group's exit does not run.
-    forward([&] {
-        if (angleBox)
-            form_.edtAWinkelExit();
-        else if (subBreite)
-            form_.edtSubBreiteExit();
-        else if (spin)
-            form_.sedRandNr.clampToBounds();
-        if (leftGroup) form_.gborRTexExit();
-    });
+    if (const auto exit = form_.focusExit(controlOf(old), inGroup(old) && !inGroup(now))) forward(exit);
 }
 
 bool MainView::closeQuery() {

@@ -32,7 +32,7 @@ class PreviewPane;
 namespace kw {
 
 class SpinBox;
-struct FormRow;
+struct FormItem;
 
 // What the window needs of a session that ends (QSessionManager on screen, a script in tests).
 class SessionEnd {
@@ -92,17 +92,11 @@ class MainView : public QWidget {
     bool closeQuery();
     Control *controlOf(QWidget *widget) const;
 
-    // The widgets, created from a table of rows (FormRow) in tab order.
+    // The widgets, created from the form's layout table (app/FormLayout.h) in tab order.
     void build();
-    void buildVerges();
     void buildSpinBox(QWidget *group, const QRect &geometry);
-    void buildRoad();
-    void buildBranches();
-    void buildSplines();
-    void branchRow(QWidget *parent, int branch, int y);
     void buildPreviewAndMemo();
-    void place(QWidget *parent, const std::vector<FormRow> &rows);
-    QWidget *place(QWidget *parent, const FormRow &row);
+    QWidget *place(QWidget *parent, const FormItem &item);
     QWidget *container(Container &c, QWidget *parent, const QRect &geometry, bool groupBox);
     QLineEdit *edit(Edit &e, QWidget *parent, const QRect &geometry);
     QCheckBox *checkBox(CheckBox &c, QWidget *parent, const QRect &geometry);

@@ -3,6 +3,7 @@
 #include "app/PreviewInputs.h"
 #include "view/Arrows.h"
 #include "view/Labels.h"
+#include "view/PreviewLabels.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -24,26 +25,13 @@ namespace {
 // Room around the fitted crossing for the end arrows and their numbers.
 constexpr double kFitMargin = 52;
 constexpr double kLabelRadius = kw::kArrowLabelRadius;
-// A branch number's disc with its light ring.
-constexpr double kBadgeRadius = kLabelRadius + 2;
-// Labels keep this distance from the pane's edge and from each other.
-constexpr double kEdge = 3;
-constexpr double kGap = 2;
-// The light outline around the scale bar and its text.
-constexpr double kHalo = 2.5;
+constexpr double kBadgeRadius = kw::kBranchBadgeRadius;
+constexpr double kHalo = kw::kScaleBarHalo;
 
 QColor mix(const QColor &a, const QColor &b, double t) {
     return QColor::fromRgbF(static_cast<float>(a.redF() + (b.redF() - a.redF()) * t),
                             static_cast<float>(a.greenF() + (b.greenF() - a.greenF()) * t),
                             static_cast<float>(a.blueF() + (b.blueF() - a.blueF()) * t));
-}
-
-// A round scale length (1, 2 or 5 times a power of ten) with a decimal comma.
-QString germanNumber(double x) {
-    const int decimals = x >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(x) - 1e-9));
-    QString s = QString::number(x, 'f', decimals);
-    s.replace(QLatin1Char('.'), QLatin1Char(','));
-    return s;
 }
 
 // The points of a view-layer polygon as Qt's painter takes them, without a copy: both are
@@ -60,10 +48,7 @@ int qtCount(const kw::PreviewPolygon &polygon) {
 
 PreviewPane::PreviewPane(QWidget *parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setToolTip(QStringLiteral("Draufsicht der Kreuzung\n"
-                              "Mausrad: vergrößern und verkleinern\n"
-                              "Ziehen mit der Maus: verschieben\n"
-                              "Doppelklick: ganze Kreuzung einpassen"));
+    setToolTip(QString::fromUtf8(kw::kPreviewToolTip));
     frame_.geometry = kw::buildPreviewGeometry(frame_.result);
     debounce_.setSingleShot(true);
     debounce_.setInterval(kDebounceMs);
@@ -193,7 +178,13 @@ void PreviewPane::applyFit() {
     const double w = std::max(1, width()), h = std::max(1, height());
     const double margin = std::min({kFitMargin, w / 5, h / 5});
     // The notes stand above the picture, not on it.
-    const double top = notes_.isEmpty() ? margin : std::min(h / 2, notesRect(h).bottom() + 3 + margin);
+    double top = margin;
+    if (!notes_.isEmpty()) {
+        const kw::WidgetRect notes = kw::previewNotesRect(
+            frame_.geometry.notesText, {0, 0, static_cast<double>(width()), static_cast<double>(height())}, h,
+            textMeasure());
+        top = std::min(h / 2, notes.bottom() + 3 + margin);
+    }
     const double dx = std::max(b.maxX - b.minX, 1e-6), dz = std::max(b.maxZ - b.minZ, 1e-6);
     scale_ = std::max(1e-9, std::min((w - 2 * margin) / dx, (h - top - margin) / dz));
     offset_ = QPointF(w / 2 - (b.minX + b.maxX) / 2 * scale_,
@@ -330,20 +321,21 @@ void PreviewPane::paintConnectorHead(QPainter &p, const kw::ArrowHead &head) {
 
 // --- labels ----------------------------------------------------------------------------
 
-PreviewPane::ScaleBar PreviewPane::scaleBar() const {
-    ScaleBar bar;
-    if (!(scale_ > 0)) return bar;
-    // The longest round length (1, 2 or 5 times a power of ten) that fits about 100 pixels.
-    const double target = std::min(100.0, width() / 3.0) / scale_;
-    if (!(target > 0) || !std::isfinite(target)) return bar;
-    const double pow10 = std::pow(10.0, std::floor(std::log10(target)));
-    double metres = pow10;
-    for (double f : {2.0, 5.0})
-        if (f * pow10 <= target) metres = f * pow10;
-    bar.metres = metres;
-    bar.pixels = metres * scale_;
-    bar.text = germanNumber(metres) + QStringLiteral(" m");
-    return bar;
+kw::TextMeasure PreviewPane::textMeasure() const {
+    auto fontOf = [this](kw::LabelFont f) { return f == kw::LabelFont::Message ? messageFont() : font(); };
+    auto widget = [](const QRectF &r) { return kw::WidgetRect{r.x(), r.y(), r.width(), r.height()}; };
+    kw::TextMeasure m;
+    m.lineSize = [fontOf, widget](const std::string &text, kw::LabelFont f) {
+        return widget(QFontMetricsF(fontOf(f)).boundingRect(QString::fromStdString(text)));
+    };
+    m.wrapped = [fontOf, widget](const kw::WidgetRect &area, const std::string &text, kw::LabelFont f,
+                                 bool centred) {
+        const int flags = (centred ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop) | Qt::TextWordWrap;
+        return widget(QFontMetricsF(fontOf(f)).boundingRect(QRectF(area.x, area.y, area.w, area.h), flags,
+                                                            QString::fromStdString(text)));
+    };
+    m.lineSpacing = [fontOf](kw::LabelFont f) { return QFontMetricsF(fontOf(f)).lineSpacing(); };
+    return m;
 }
 
 QFont PreviewPane::messageFont() const {
@@ -352,94 +344,23 @@ QFont PreviewPane::messageFont() const {
     return f;
 }
 
-QRectF PreviewPane::textRect(const QString &text, const QFont &font) const {
-    return QFontMetricsF(font).boundingRect(text);
-}
-
-// The notes at the top left, wrapped to the pane's width; at most two fifths of the pane in
-// whole lines, so that the picture and the branch numbers keep the rest.
-QRectF PreviewPane::notesRect(double maxBottom) const {
-    const QFontMetricsF fm(font());
-    const double line = fm.lineSpacing();
-    const double top = kEdge + 3;
-    const double room = std::max(line, std::min(maxBottom - top, std::max(line, 0.4 * height())));
-    const QRectF area(kEdge + 8, top, std::max(40.0, width() - 2 * (kEdge + 4) - 8), room);
-    QRectF text = fm.boundingRect(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, notes_);
-    if (text.height() > room) text.setHeight(std::floor(room / line) * line);
-    text.setWidth(std::min(text.width(), area.width()));
-    return text;
-}
-
 std::vector<PreviewPane::Label> PreviewPane::labels() const {
+    kw::PreviewLabelScene scene;
+    scene.width = width();
+    scene.height = height();
+    scene.scale = scale_;
+    scene.hasPicture = frame_.result.hasPicture;
+    scene.computing = computing_;
+    scene.message = frame_.result.message;
+    scene.notes = frame_.geometry.notesText;
+    if (scene.hasPicture)
+        for (const auto &e : frame_.result.ends)
+            scene.arrows.push_back(arrowOf(e));
     std::vector<Label> out;
-    const QRectF pane = QRectF(rect()).adjusted(kEdge, kEdge, -kEdge, -kEdge);
-    double bottomRowTop = pane.bottom();
-    // The bottom row: the scale bar on the left, the busy note on the right (above the bar
-    // where the pane is too narrow for both).
-    if (frame_.result.hasPicture) {
-        const ScaleBar bar = scaleBar();
-        if (bar.pixels > 0) {
-            const QRectF t = textRect(bar.text, font());
-            const double w = bar.pixels + 6 + t.width() + 2 * kHalo;
-            const double h = std::max(t.height(), 8.0) + 2 * kHalo;
-            const QRectF r(pane.left() + 6, pane.bottom() - 4 - h, std::min(w, pane.width() - 6), h);
-            out.push_back({Label::Kind::ScaleBar, bar.text, r});
-            bottomRowTop = std::min(bottomRowTop, r.top());
-        }
-    }
-    if (computing_) {
-        const QRectF t = textRect(busyText(), font()).adjusted(-5, -3, 5, 3);
-        QRectF r(pane.right() - 4 - t.width(), pane.bottom() - 4 - t.height(), t.width(), t.height());
-        for (const Label &l : out)
-            if (r.intersects(l.rect.adjusted(-kGap, -kGap, kGap, kGap)))
-                r.moveBottom(l.rect.top() - kGap - 1);
-        r.moveTop(std::max(r.top(), pane.top()));
-        out.push_back({Label::Kind::Busy, busyText(), r});
-        bottomRowTop = std::min(bottomRowTop, r.top());
-    }
-    const double above = bottomRowTop - kGap - 1;
-    if (!frame_.result.hasPicture) {
-        if (!frame_.result.message.empty()) {
-            const QRectF area = QRectF(rect())
-                                    .adjusted(16, 16, -16, 0)
-                                    .intersected(QRectF(pane.left(), pane.top(), pane.width(),
-                                                        std::max(0.0, above - pane.top())));
-            const QString text = QString::fromStdString(frame_.result.message);
-            const QRectF r =
-                QFontMetricsF(messageFont()).boundingRect(area, Qt::AlignCenter | Qt::TextWordWrap, text);
-            out.push_back({Label::Kind::Message, text, r.intersected(area)});
-        }
-        return out;
-    }
-    if (!notes_.isEmpty()) {
-        const QRectF r = notesRect(above - 3).adjusted(-4, -3, 4, 3).intersected(pane);
-        if (r.bottom() <= above) out.push_back({Label::Kind::Notes, notes_, r});
-    }
-    std::vector<QRectF> taken;
-    taken.reserve(out.size());
-    for (const Label &l : out)
-        taken.push_back(l.rect);
-    const std::vector<QRectF> branches = branchLabelRects(taken);
-    for (std::size_t i = 0; i < branches.size(); ++i)
-        out.push_back({Label::Kind::Branch, QString::number(frame_.result.ends[i].branch), branches[i]});
+    for (const kw::PreviewLabel &l : kw::placePreviewLabels(scene, textMeasure()))
+        out.push_back(
+            {l.kind, QString::fromStdString(l.text), QRectF(l.rect.x, l.rect.y, l.rect.w, l.rect.h)});
     return out;
-}
-
-// Each number where its arrow points, else the nearest free spot (view/Labels.h).
-std::vector<QRectF> PreviewPane::branchLabelRects(const std::vector<QRectF> &taken) const {
-    const QRectF pane = QRectF(rect()).adjusted(kEdge, kEdge, -kEdge, -kEdge);
-    std::vector<kw::ArrowMark> arrows;
-    for (const auto &e : frame_.result.ends)
-        arrows.push_back(arrowOf(e));
-    std::vector<kw::WidgetRect> others;
-    for (const QRectF &r : taken)
-        others.push_back({r.x(), r.y(), r.width(), r.height()});
-    std::vector<QRectF> placed;
-    for (const kw::WidgetRect &r :
-         kw::placeBranchLabels(arrows, {pane.x(), pane.y(), pane.width(), pane.height()},
-                               {kBadgeRadius, kGap}, std::move(others)))
-        placed.emplace_back(r.x, r.y, r.w, r.h);
-    return placed;
 }
 
 void PreviewPane::paintLabel(QPainter &p, const Label &label) const {
@@ -498,7 +419,7 @@ void PreviewPane::paintBranchLabel(QPainter &p, const Label &label) const {
 // Dark bar and text inside a light outline: readable on the dark road as on the light
 // background.
 void PreviewPane::paintScaleBar(QPainter &p, const Label &label) const {
-    const ScaleBar bar = scaleBar();
+    const kw::ScaleBarLength bar = kw::scaleBarLength(scale_, width());
     const QRectF &r = label.rect;
     const double x0 = r.left() + kHalo, y0 = r.bottom() - kHalo - 1;
     const double len = std::min(bar.pixels, r.width() - 2 * kHalo);

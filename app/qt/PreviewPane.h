@@ -9,6 +9,7 @@
 #include "view/Messages.h"
 #include "view/Palette.h"
 #include "view/PreviewGeometry.h"
+#include "view/PreviewLabels.h"
 #include "view/PreviewModel.h"
 #include "view/PreviewWorker.h"
 
@@ -104,7 +105,7 @@ class PreviewPane : public QWidget {
     // A text painted over the picture, with the rectangle it covers (halo included). Every
     // label lies inside the pane and no two of them overlap.
     struct Label {
-        enum class Kind { Notes, ScaleBar, Busy, Message, Branch };
+        using Kind = kw::PreviewLabel::Kind;
         Kind kind;
         QString text;
         QRectF rect;
@@ -159,17 +160,9 @@ class PreviewPane : public QWidget {
     void paintFill(QPainter &p, const std::vector<kw::PreviewPolygon> &polygons,
                    const kw::PreviewPolygon &triangles, const QColor &colour) const;
 
-    // The scale bar's length in metres and pixels under the current view.
-    struct ScaleBar {
-        double metres = 0;
-        double pixels = 0;
-        QString text;
-    };
-    ScaleBar scaleBar() const;
-    QRectF notesRect(double maxBottom) const; // where the notes stand, in widget coordinates
-    QRectF textRect(const QString &text, const QFont &font) const;
+    // How this pane's fonts measure the texts of its labels (view/PreviewLabels.h places them).
+    kw::TextMeasure textMeasure() const;
     QFont messageFont() const;
-    std::vector<QRectF> branchLabelRects(const std::vector<QRectF> &taken) const;
 
     kw::PreviewFrame frame_;
     QString notes_;           // frame_'s notes, one a line

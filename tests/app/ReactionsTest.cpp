@@ -86,6 +86,33 @@ TEST_F(Reactions, AngleExitShowsTheClosingAngle) {
     EXPECT_EQ(f.lblAWinkel1.caption, "40");
 }
 
+// Leaving a box for another control of the window runs that box's exit reaction, and leaving
+// the segment group the group's, which every window asks the form for alike.
+TEST_F(Reactions, FocusExitRunsTheReactionOfTheBoxLeft) {
+    EXPECT_FALSE(f.focusExit(nullptr, false));
+    EXPECT_FALSE(f.focusExit(&f.edtBreite, false));
+    f.edtAWinkel2.text = "200";
+    const auto angle = f.focusExit(&f.edtAWinkel2, false);
+    ASSERT_TRUE(angle);
+    angle();
+    EXPECT_EQ(f.lblAWinkel1.caption, "40");
+    f.edtSubBreite.text = "1,75";
+    f.focusExit(&f.edtSubBreite, false)();
+    EXPECT_EQ(f.lblUnterteilungOpt.caption, "Unterteilung opt.:0,25");
+    // Out of the segment group: its editor boxes are stored in the segment shown.
+    f.edtR1breite.text = "2,5";
+    f.focusExit(&f.edtR1breite, true)();
+    EXPECT_EQ(f.segmente[1].Breite, 2.5);
+}
+
+// An error in the box's own exit ends the chain: the group's exit does not run.
+TEST_F(Reactions, FocusExitStopsAtTheFirstError) {
+    f.edtAWinkel3.text = "x";
+    f.edtR1breite.text = "2,5";
+    EXPECT_FALSE(f.handle(f.focusExit(&f.edtAWinkel3, true)));
+    EXPECT_NE(f.segmente[1].Breite, 2.5);
+}
+
 TEST_F(Reactions, UnreadableAngleKeepsTheLabelAndShowsTheError) {
     f.edtAWinkel3.text = "1.000,5";
     EXPECT_FALSE(f.handle([&] { f.edtAWinkelExit(); }));

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Shows knotenwerk.exe under Wine on a virtual X server with the example T crossing loaded
+# through its open dialog, and saves the window's picture as docs/knotenwerk-windows.png.
+# Wine fills GDI+ polygons without anti-aliasing and its fonts fall back to DejaVu, so the
+# picture is compared only with pictures taken under Wine.
+#   scripts/screenshot-windows.sh [BUILD_DIR]      (default: build-windows)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build-windows}" && pwd)
+exe=$build/knotenwerk.exe
+[ -f "$exe" ] || { echo "knotenwerk.exe fehlt in $build (bash scripts/windows.sh)" >&2; exit 1; }
+if [ -z "${KW_WINE_UNDER_XVFB:-}" ]; then
+    export KW_WINE_UNDER_XVFB=1
+    exec "$root/scripts/xvfb.sh" "-screen 0 1400x1000x24 -dpi 96" bash "$0" "$build"
+fi
+out=$root/docs/knotenwerk-windows.png
+# shellcheck source=tests/win32/wine-window.sh
+. "$root/tests/win32/wine-window.sh"
+
+cp "$root/examples/t-kreuzung.ini" t-kreuzung.ini
+start_window "$exe"
+# "Load Parameter" lies five steps back from "i3d-File".
+keys shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab
+through_dialog 'ffnen|Open' t-kreuzung.ini
+keys Tab
+# The picture is there once two shots half a second apart agree.
+previous=
+for _ in $(seq 60); do
+    import -window "$main" "$work/shot.png"
+    current=$(md5sum <"$work/shot.png")
+    [ "$current" = "$previous" ] && break
+    previous=$current
+    sleep 0.5
+done
+cp "$work/shot.png" "$out"
+echo "$out"
