@@ -73,6 +73,8 @@ struct FormSizes {
     static constexpr int kPreviewMargin = 8;                 // around the preview, above the memo
     static constexpr int kMemoTop = kInputsBottom + kPreviewMargin;
     static constexpr int kDefaultHeight = kMemoTop + kMemoHeight;
+    // Per cent of a taller window's extra height that the preview gets; the memo takes the rest.
+    static constexpr int kPreviewShareOfExtraHeight = 75;
     static constexpr int kMinWidth = kFormWidth + kPreviewMinWidth + kPreviewMargin;
     static constexpr int kEditHeight = 24; // boxes, value labels and static texts
     static constexpr int kCheckHeight = 22;
@@ -81,6 +83,13 @@ struct FormSizes {
     static constexpr int kFormPoints = 8;
     static constexpr int kLargePoints = 10;
 };
+
+// Where the memo starts in a window whose inside is `height` high: height beyond the smallest
+// goes mostly to the preview, the rest to the memo below it.
+constexpr int memoTopFor(int height) {
+    const int extra = height > FormSizes::kDefaultHeight ? height - FormSizes::kDefaultHeight : 0;
+    return FormSizes::kMemoTop + extra * FormSizes::kPreviewShareOfExtraHeight / 100;
+}
 
 // The rows of `form`'s window, in tab order; the actions call `form`'s handlers.
 std::vector<FormItem> formLayout(MainWindow &form);

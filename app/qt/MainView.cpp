@@ -34,10 +34,6 @@ namespace {
 using S = FormSizes;
 constexpr int kFormWidth = S::kFormWidth;
 constexpr int kPreviewMargin = S::kPreviewMargin;
-constexpr int kMemoTop = S::kMemoTop;
-constexpr int kDefaultHeight = S::kDefaultHeight;
-// Per cent of a taller window's extra height that the preview gets; the memo takes the rest.
-constexpr int kPreviewShareOfExtraHeight = 75;
 // How long the window waits for its first picture before it shows without one.
 constexpr int kFirstPictureMs = 2000;
 // How long a window moved onto a screen waits for its frame: steps of this many milliseconds.
@@ -429,10 +425,8 @@ void MainView::markUnreadableBoxes() {
     }
 }
 
-// Height beyond the smallest goes mostly to the preview, the rest to the memo below it.
 int MainView::memoTop() const {
-    const int extra = std::max(height() - kDefaultHeight, 0);
-    return kMemoTop + extra * kPreviewShareOfExtraHeight / 100;
+    return memoTopFor(height());
 }
 
 void MainView::placePreview() {

@@ -281,6 +281,7 @@ class TopView {
             g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
             if (frame_.result.hasPicture) {
                 paintPicture(g);
+                paintConnectors(g);
                 paintArrows(g);
             }
             paintLabels(g, w, h);
@@ -428,6 +429,31 @@ class TopView {
         }
     }
 
+    // The splines' connectors over the road, each with a head that points the way of travel.
+    void paintConnectors(Gdiplus::Graphics &g) const {
+        const kw::PreviewGeometry &geo = frame_.geometry;
+        Gdiplus::Pen pen(gdiColor(kw::kPalette.connector), 1.5F);
+        pen.SetLineJoin(Gdiplus::LineJoinRound);
+        for (const kw::PreviewPolygon &line : geo.connectors) {
+            const auto pts = points(line);
+            if (pts.size() >= 2) g.DrawLines(&pen, pts.data(), static_cast<INT>(pts.size()));
+        }
+        Gdiplus::SolidBrush fill(gdiColor(kw::kPalette.connector));
+        Gdiplus::Pen edge(gdiColor(kw::kPalette.outline), 1.0F);
+        for (const kw::PreviewHeading &h : geo.connectorHeadings) {
+            // Screen y grows with z.
+            const kw::ArrowHead head = kw::centredArrowHead(
+                {h.at.x * scale_ + offsetX_, h.at.z * scale_ + offsetY_}, h.dirX, h.dirZ);
+            const Gdiplus::PointF tri[] = {pointOf(head.tip), pointOf(head.left), pointOf(head.right)};
+            g.FillPolygon(&fill, tri, 3);
+            g.DrawPolygon(&edge, tri, 3);
+        }
+    }
+
+    static Gdiplus::PointF pointOf(kw::WidgetPoint p) {
+        return {static_cast<Gdiplus::REAL>(p.x), static_cast<Gdiplus::REAL>(p.y)};
+    }
+
     std::vector<kw::ArrowMark> arrows() const {
         std::vector<kw::ArrowMark> out;
         for (const auto &e : frame_.result.ends)
@@ -549,7 +575,7 @@ class Window {
         makeFonts();
         build();
         forward([this] { form_.FormCreate(); });
-        sizeToClient(FormSizes::kWindowWidth, FormSizes::kDefaultHeight);
+        restoreSize();
         keepOnScreen();
         // The first picture is there when the window first shows, unless it takes long.
         try {
@@ -641,6 +667,7 @@ class Window {
     };
 
     int px(double formPixels) const { return static_cast<int>(std::lround(formPixels * dpi_ / 96.0)); }
+    int unscaled(int pixels) const { return static_cast<int>(std::lround(pixels * 96.0 / dpi_)); }
 
     void makeFonts() {
         auto face = [this](int points, bool bold) {
@@ -888,6 +915,12 @@ class Window {
             topView_->takeFinished();
             return 0;
         case WM_SIZE:
+            // The size a restored window has is the one kept; maximised or minimised, the
+            // window comes back to it.
+            if (wp == SIZE_RESTORED && !syncing_) {
+                form_.Width = unscaled(LOWORD(lp));
+                form_.Height = unscaled(HIWORD(lp));
+            }
             layoutResizable();
             return 0;
         case WM_MOVE:
@@ -1191,10 +1224,9 @@ class Window {
         RECT rc;
         GetClientRect(hwnd_, &rc);
         const int x = px(FormSizes::kFormWidth), top = px(FormSizes::kPreviewMargin);
-        MoveWindow(preview_, x, top, std::max<int>(rc.right - x - top, 0), px(FormSizes::kMemoTop) - 2 * top,
-                   TRUE);
-        MoveWindow(memo_, 0, px(FormSizes::kMemoTop), rc.right,
-                   std::max<int>(rc.bottom - px(FormSizes::kMemoTop), 0), TRUE);
+        const int memoTop = px(kw::memoTopFor(unscaled(rc.bottom)));
+        MoveWindow(preview_, x, top, std::max<int>(rc.right - x - top, 0), memoTop - 2 * top, TRUE);
+        MoveWindow(memo_, 0, memoTop, rc.right, std::max<int>(rc.bottom - memoTop, 0), TRUE);
     }
 
     // A new DPI: every control at its scaled place, in new faces.
@@ -1234,6 +1266,30 @@ class Window {
         RECT r{0, 0, px(w), px(h)};
         adjustWindowRect(r, dpi_);
         SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+    }
+
+    // The stored size, no larger than the work area of the screen the window opens on and no
+    // smaller than the window's least; without one, the window's own. From here on the form
+    // follows the size.
+    void restoreSize() {
+        int w = FormSizes::kWindowWidth, h = FormSizes::kDefaultHeight;
+        if (form_.Width > 0 && form_.Height > 0) {
+            MONITORINFO info{};
+            info.cbSize = sizeof info;
+            const POINT at{form_.Left, form_.Top};
+            if (GetMonitorInfoW(MonitorFromPoint(at, MONITOR_DEFAULTTOPRIMARY), &info)) {
+                RECT frame{0, 0, 0, 0};
+                adjustWindowRect(frame, dpi_);
+                const RECT &work = info.rcWork;
+                w = std::min(form_.Width, unscaled(work.right - work.left - (frame.right - frame.left)));
+                h = std::min(form_.Height, unscaled(work.bottom - work.top - (frame.bottom - frame.top)));
+            }
+            w = std::max(w, FormSizes::kMinWidth);
+            h = std::max(h, FormSizes::kDefaultHeight);
+        }
+        sizeToClient(w, h);
+        form_.Width = w;
+        form_.Height = h;
     }
 
     // A stored place where the window cannot be seen becomes the nearest place on the
