@@ -255,7 +255,7 @@ void View3D::paintOverlay(QPainter &p) const {
 void View3D::paintConnectorHeads(QPainter &p) const {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
-    for (const kw::ArrowHead &head : kw::sceneConnectorHeads(scene_, camera_))
+    for (const kw::ArrowHead &head : kw::sceneConnectorHeads(*scene_, camera_))
         PreviewPane::paintConnectorHead(p, head);
     p.restore();
 }
