@@ -210,8 +210,12 @@ void MainWindow::bbnGoClick() {
     // coordinates it does not map): what the preview remarks goes with the run's own notes,
     // for a front end without a preview.
     if (!notesFromPreview) return;
+    // The preview remarks on the connectors it could not build too: those the run has said.
+    const std::size_t own = runNotes.size();
     for (std::string &note : makePreview(in).notes)
-        runNotes.push_back(std::move(note));
+        if (std::find(runNotes.begin(), runNotes.begin() + static_cast<std::ptrdiff_t>(own), note) ==
+            runNotes.begin() + static_cast<std::ptrdiff_t>(own))
+            runNotes.push_back(std::move(note));
 }
 
 std::function<void()> MainWindow::focusExit(const Control *left, bool leftSegmentGroup) {

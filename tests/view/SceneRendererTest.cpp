@@ -303,7 +303,7 @@ TEST_F(SceneRendererTest, ConnectorsFollowTheRowsInTheLineBufferAndAreDrawnBefor
     const std::vector<std::string> expected{"DrawArrays LINES 0 10",       "Disable BLEND",
                                             "Disable POLYGON_OFFSET_FILL", "RowLineAlpha 1.000000",
                                             "DrawArrays LINES 10 8",       "Enable POLYGON_OFFSET_FILL",
-                                            "PolygonOffset -1 -1",         "DrawArrays TRIANGLES 30 6"};
+                                            "PolygonOffset 0 -4",          "DrawArrays TRIANGLES 30 6"};
     ASSERT_GE(from.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(from.begin(), from.begin() + static_cast<long>(expected.size())),
               expected);
