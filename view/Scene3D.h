@@ -106,6 +106,8 @@ inline constexpr double kSceneSimplifyError = 1.0 / 10000;
 // the seam between them keep their course within the same bound, and the folds (down-facing
 // triangles) stay as built. Without a simplifier in the build, all triangles as built.
 DrawnTriangles simplifiedTriangles(const PreviewResult &r, double relativeError);
+// Whether this build has the simplifier (Debian packages meshoptimizer for Linux only).
+bool sceneSimplifierBuiltIn();
 
 // Up to this many triangles the scenes of a result are quick enough to make on the window's
 // thread (a few milliseconds), for a result the worker made before the 3D view was shown.

@@ -16,6 +16,14 @@ DrawnTriangles asBuilt(const PreviewResult &r) {
 
 } // namespace
 
+bool sceneSimplifierBuiltIn() {
+#ifdef KW_HAVE_MESHOPTIMIZER
+    return true;
+#else
+    return false;
+#endif
+}
+
 DrawnTriangles simplifiedTriangles(const PreviewResult &r, double relativeError) {
 #ifndef KW_HAVE_MESHOPTIMIZER
     (void)relativeError;

@@ -42,6 +42,7 @@ Area areaOf(const PreviewResult &r, const kw::DrawnTriangles &d) {
 }
 
 TEST(SceneSimplify, AFineCrossingKeepsItsGroundPartsAndFoldsWithFarFewerTriangles) {
+    if (!kw::sceneSimplifierBuiltIn()) GTEST_SKIP() << "this build has no meshoptimizer";
     const PreviewResult r = fineArcs();
     ASSERT_TRUE(r.hasPicture) << r.message;
     ASSERT_GT(r.mesh.triangles.size(), kw::kSceneTriangleBudget);
@@ -80,6 +81,7 @@ TEST(SceneSimplify, AFineCrossingKeepsItsGroundPartsAndFoldsWithFarFewerTriangle
 }
 
 TEST(SceneSimplify, ASceneSetDrawsASmallCrossingAsBuiltAndAFineOneWithinTheBudget) {
+    if (!kw::sceneSimplifierBuiltIn()) GTEST_SKIP() << "this build has no meshoptimizer";
     const PreviewResult small = kw::makePreview(kwtest::startUp());
     const kw::SceneSet s = kw::buildSceneSet(small, kw::scenePalette());
     ASSERT_EQ(s.byHeight.size(), std::size(kw::kHeightScales));
