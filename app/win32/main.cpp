@@ -467,12 +467,9 @@ class TopView {
         pen.SetStartCap(Gdiplus::LineCapRound);
         pen.SetEndCap(Gdiplus::LineCapRound);
         Gdiplus::SolidBrush brush(gdiColor(kw::kPalette.arrow));
-        auto pt = [](kw::WidgetPoint p) {
-            return Gdiplus::PointF(static_cast<Gdiplus::REAL>(p.x), static_cast<Gdiplus::REAL>(p.y));
-        };
         for (const kw::ArrowMark &a : arrows()) {
-            g.DrawLine(&pen, pt(a.from), pt(a.tip));
-            const Gdiplus::PointF head[] = {pt(a.tip), pt(a.headLeft), pt(a.headRight)};
+            g.DrawLine(&pen, pointOf(a.from), pointOf(a.tip));
+            const Gdiplus::PointF head[] = {pointOf(a.tip), pointOf(a.headLeft), pointOf(a.headRight)};
             g.FillPolygon(&brush, head, 3);
         }
     }
