@@ -177,37 +177,36 @@ bool RoadSurface::walkable(const RoadPart &part, Branch &b) const {
     b.fanFirst = part.fan.first;
     const int centre = triangle(part.fan.first)[0];
     if (vertex(centre).y != 0) return false;
-    for (int j = 0; j + 1 < k; ++j)
+    b.fan.reserve(static_cast<std::size_t>(k) - 1);
+    for (int j = 0; j + 1 < k; ++j) {
         if (triangle(part.fan.first + j) !=
             std::array<int, 3>{centre, b.outlineFirst + j, b.outlineFirst + j + 1})
             return false;
+        b.fan.push_back(plan(part.fan.first + j));
+    }
 
     if (!directionsAlong(part.outline, b.directions, b.sign)) return false;
     if (part.edgeRow.count > 0 &&
         !directionsAlong(part.edgeRow, b.edgeDirections, b.sign, b.directions.front()))
         return false;
 
-    // The strip's triangles filed by the first outline point they touch.
-    std::vector<int> firstPoint;
-    firstPoint.reserve(static_cast<std::size_t>(part.strip.count));
-    b.stripStart.assign(static_cast<std::size_t>(k) + 1, 0);
+    // The strip runs along the outline: its triangles come in the order of the first outline
+    // point they touch, and those of point j start at stripStart[j].
+    b.stripStart.assign(static_cast<std::size_t>(k) + 1, part.strip.end());
+    int reached = -1;
     for (int t = part.strip.first; t < part.strip.end(); ++t) {
         int first = k;
+        // Its other corners on the edge row, which is flat as the outline is.
         for (const int v : triangle(t)) {
-            if (vertex(v).y != 0) return false;
-            if (part.outline.contains(v)) first = std::min(first, v - b.outlineFirst);
+            if (part.outline.contains(v))
+                first = std::min(first, v - b.outlineFirst);
+            else if (!part.edgeRow.contains(v))
+                return false;
         }
-        if (first == k) return false;
-        firstPoint.push_back(first);
-        ++b.stripStart[static_cast<std::size_t>(first) + 1];
+        if (first == k || first < reached) return false;
+        for (; reached < first; ++reached)
+            b.stripStart[static_cast<std::size_t>(reached) + 1] = t;
     }
-    for (std::size_t j = 1; j < b.stripStart.size(); ++j)
-        b.stripStart[j] += b.stripStart[j - 1];
-    b.stripTriangles.resize(firstPoint.size());
-    std::vector<int> next(b.stripStart.begin(), b.stripStart.end() - 1);
-    for (std::size_t i = 0; i < firstPoint.size(); ++i)
-        b.stripTriangles[static_cast<std::size_t>(next[static_cast<std::size_t>(firstPoint[i])]++)] =
-            part.strip.first + static_cast<int>(i);
     return true;
 }
 
@@ -221,7 +220,8 @@ bool RoadSurface::directionsAlong(const IndexRange &row, std::vector<double> &ou
     out.resize(static_cast<std::size_t>(row.count));
     double last = 0;
     for (int j = 0; j < row.count; ++j) {
-        const MeshVertex &v = mesh_.vertices[static_cast<std::size_t>(row.first + j)];
+        const MeshVertex &v =
+            mesh_.vertices[static_cast<std::size_t>(row.first) + static_cast<std::size_t>(j)];
         if (v.y != 0 || (v.x == 0 && v.z == 0)) return false;
         const double d = RoadIndex::direction(v.x, v.z);
         if (j == 0) {
@@ -270,16 +270,17 @@ std::optional<double> RoadSurface::walk(double x, double z) const {
         if (const std::optional<double> h = hint_->height(x, z)) return h;
     const double d = RoadIndex::direction(x, z);
     const std::size_t n = branches_.size();
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::size_t i = (hintBranch_ + k) % n;
+    for (std::size_t m = 0; m < n; ++m) {
+        const std::size_t i = (hintBranch_ + m) % n;
         const Branch &b = branches_[i];
-        const auto found = [&](int triangle) -> std::optional<double> {
-            const std::optional<PlanTriangle> t = plan(triangle);
+        const auto onTriangle = [&](const std::optional<PlanTriangle> &t,
+                                    int piece) -> std::optional<double> {
             if (!t) return std::nullopt;
             const std::optional<double> h = t->height(x, z);
             if (h) {
                 hint_ = t;
                 hintBranch_ = i;
+                hintPiece_ = piece;
             }
             return h;
         };
@@ -296,21 +297,32 @@ std::optional<double> RoadSurface::walk(double x, double z) const {
             const auto above = std::upper_bound(row.begin(), row.end(), q);
             return std::clamp(static_cast<int>(above - row.begin()) - 1, 0, pieces - 1);
         };
-        const int j = piece(b.directions);
-        if (const std::optional<double> h = found(b.fanFirst + j)) return h;
+        // The piece of the point's direction: near the last one found, or looked up.
+        int j = 0;
+        if (m == 0) {
+            j = hintPiece_;
+            const auto at = [&b](int p) { return b.directions[static_cast<std::size_t>(p)]; };
+            while (j > 0 && q < at(j))
+                --j;
+            while (j + 1 < pieces && q >= at(j + 1))
+                ++j;
+        } else {
+            j = piece(b.directions);
+        }
+        if (const std::optional<double> h = onTriangle(b.fan[static_cast<std::size_t>(j)], j)) return h;
         // The strip pieces between those of the outline's and the edge row's direction: a
         // strip triangle touches the outline at the start or the end of its piece.
         const int e = b.edgeDirections.empty() ? j : piece(b.edgeDirections);
         const int last = std::min(std::max(j, e) + 2, pieces);
         for (int k = std::max(std::min(j, e) - 1, 0); k <= last; ++k) {
             const auto pk = static_cast<std::size_t>(k);
-            for (int s = b.stripStart[pk]; s < b.stripStart[pk + 1]; ++s)
-                if (const std::optional<double> h = found(b.stripTriangles[static_cast<std::size_t>(s)]))
-                    return h;
+            for (int t = b.stripStart[pk]; t < b.stripStart[pk + 1]; ++t)
+                if (const std::optional<double> h = onTriangle(plan(t), k)) return h;
         }
         for (const int k : {j - 1, j + 1})
             if (k >= 0 && k < pieces)
-                if (const std::optional<double> h = found(b.fanFirst + k)) return h;
+                if (const std::optional<double> h = onTriangle(b.fan[static_cast<std::size_t>(k)], k))
+                    return h;
     }
     return std::nullopt;
 }

@@ -12,6 +12,7 @@
 // triangle under a point then gives the same height, so the first one found serves. The walk
 // answers where it finds a triangle; elsewhere (off the road, a folded outline, a road that
 // is not flat) the index, built on first need, gives the answer, so both ways give the same.
+// A surface remembers where it found the last point: one thread asks it at a time.
 #pragma once
 
 #include "mesh/Mesh.h"
@@ -69,9 +70,10 @@ class RoadSurface {
         int outlineFirst = 0, fanFirst = 0;
         double sign = 0;                                // the directions as stored are sign · direction
         std::vector<double> directions, edgeDirections; // the edge row's: empty without one
-        // The strip's triangles by the first outline point they touch: those of point j are
-        // stripTriangles[stripStart[j] .. stripStart[j + 1]).
-        std::vector<int> stripStart, stripTriangles;
+        // The strip's triangles touching outline point j first: stripStart[j] .. stripStart[j + 1].
+        std::vector<int> stripStart;
+        // The fan's triangles in plan, asked most: nothing for one without area.
+        std::vector<std::optional<PlanTriangle>> fan;
     };
 
     bool walkable(const RoadPart &part, Branch &b) const;
@@ -89,6 +91,7 @@ class RoadSurface {
     // Where the last point was found.
     mutable std::optional<PlanTriangle> hint_;
     mutable std::size_t hintBranch_ = 0;
+    mutable int hintPiece_ = 0;
 };
 
 } // namespace kw
