@@ -300,7 +300,8 @@ std::optional<double> RoadSurface::walk(double x, double z) const {
         // The piece of the point's direction: near the last one found, or looked up.
         int j = 0;
         if (m == 0) {
-            j = hintPiece_;
+            // A strip triangle found last may sit at the outline's last point, past the last piece.
+            j = std::min(hintPiece_, pieces - 1);
             const auto at = [&b](int p) { return b.directions[static_cast<std::size_t>(p)]; };
             while (j > 0 && q < at(j))
                 --j;

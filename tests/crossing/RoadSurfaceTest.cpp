@@ -125,6 +125,24 @@ TEST_P(RoadSurfaceWalk, FindsTheRoadWithoutTheIndex) {
     }
 }
 
+// The strip's last triangle touches the outline only at its last point; the point asked next
+// lies on the ray through that point, inside the fan: the walk goes on from the last piece.
+TEST_P(RoadSurfaceWalk, GoesOnFromTheStripAtTheOutlinesEnd) {
+    kw::CrossingModel model;
+    ASSERT_TRUE(kw::buildCrossingModel(GetParam().in, model));
+    const kw::RoadSurface surface(model.mesh);
+    const auto at = [&](int v) { return model.mesh.vertices[static_cast<std::size_t>(v)]; };
+    for (const kw::RoadPart &part : model.mesh.road) {
+        if (part.strip.count == 0) continue;
+        const auto &last = model.mesh.triangles[static_cast<std::size_t>(part.strip.end() - 1)];
+        const double x = (at(last[0]).x + at(last[1]).x + at(last[2]).x) / 3;
+        const double z = (at(last[0]).z + at(last[1]).z + at(last[2]).z) / 3;
+        EXPECT_EQ(surface.height(x, z), surface.heightFromIndex(x, z));
+        const kw::MeshVertex end = at(part.outline.end() - 1);
+        EXPECT_EQ(surface.height(end.x / 2, end.z / 2), surface.heightFromIndex(end.x / 2, end.z / 2));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Crossings, RoadSurfaceWalk, testing::ValuesIn(cases()),
                          [](const testing::TestParamInfo<Case> &info) { return info.param.name; });
 
