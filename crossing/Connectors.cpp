@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/Numbers.h"
+#include "crossing/RoadSurface.h"
 
 #include <algorithm>
 #include <array>
@@ -40,153 +41,6 @@ Vec2 turned(Vec2 v, double angle) {
     const double c = std::cos(angle), s = std::sin(angle);
     return {v.x * c - v.z * s, v.x * s + v.z * c};
 }
-
-// The road triangles of the mesh, filed by the directions in which they lie seen from the
-// crossing's centre: the road is a fan about the centre with the edge strips outside it, so
-// the few triangles of a point's direction are the only ones that can hold it. A triangle
-// around the centre itself (a road folded over) is filed in every direction.
-class RoadSurface {
-  public:
-    explicit RoadSurface(const Mesh &mesh) {
-        std::size_t count = 0;
-        for (const RoadPart &part : mesh.road)
-            count += static_cast<std::size_t>(part.fan.count + part.strip.count);
-        // About four triangles a direction.
-        buckets_ = static_cast<int>(std::clamp<std::size_t>(count / 4, 64, 1 << 16));
-        triangles_.reserve(count);
-        // Each triangle's run of buckets, then the triangles filed bucket by bucket: counted
-        // first, then put in place, in triangle order within a bucket.
-        std::vector<Run> runs;
-        runs.reserve(count);
-        std::vector<double> directions(mesh.vertices.size(), kUnknown);
-        start_.assign(static_cast<std::size_t>(buckets_) + 1, 0);
-        for (const RoadPart &part : mesh.road)
-            for (const IndexRange &r : {part.fan, part.strip})
-                for (int t = r.first; t < r.end(); ++t)
-                    add(mesh, mesh.triangles[static_cast<std::size_t>(t)], directions, runs);
-        for (std::size_t b = 1; b < start_.size(); ++b)
-            start_[b] += start_[b - 1];
-        members_.resize(start_.back());
-        std::vector<std::size_t> next(start_.begin(), start_.end() - 1);
-        for (std::size_t i = 0; i < runs.size(); ++i)
-            for (int k = runs[i].first, n = 0; n < runs[i].count; ++n, k = k + 1 == buckets_ ? 0 : k + 1)
-                members_[next[static_cast<std::size_t>(k)]++] = static_cast<int>(i);
-    }
-
-    // The road's height at p, or nothing where no road triangle lies there.
-    std::optional<double> height(Vec2 p) const {
-        const auto b = static_cast<std::size_t>(bucket(direction(p.x, p.z)));
-        for (std::size_t m = start_[b]; m < start_[b + 1]; ++m) {
-            const Triangle &t = triangles_[static_cast<std::size_t>(members_[m])];
-            const double dx = p.x - t.a.x, dz = p.z - t.a.z;
-            const double wb = t.bx * dx + t.bz * dz, wc = t.cx * dx + t.cz * dz, wa = 1 - wb - wc;
-            // A point on a shared edge or on the square end of a branch counts as on the road.
-            if (wa >= -kBary && wb >= -kBary && wc >= -kBary) return wa * t.ya + wb * t.yb + wc * t.yc;
-        }
-        return std::nullopt;
-    }
-
-  private:
-    // A triangle in plan with what finds a point's weights in it: the point's offset from the
-    // first corner, taken through the inverse of the two edges.
-    struct Triangle {
-        Vec2 a;
-        double ya, yb, yc;
-        double bx, bz, cx, cz; // rows of the inverse of the edge matrix
-    };
-    // The buckets a triangle is filed in: `count` of them from `first` on, round the turn.
-    struct Run {
-        int first, count;
-    };
-
-    void add(const Mesh &mesh, const std::array<int, 3> &tri, std::vector<double> &directions,
-             std::vector<Run> &runs) {
-        const MeshVertex &a = mesh.vertices[static_cast<std::size_t>(tri[0])];
-        const MeshVertex &b = mesh.vertices[static_cast<std::size_t>(tri[1])];
-        const MeshVertex &c = mesh.vertices[static_cast<std::size_t>(tri[2])];
-        const double det = (b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z);
-        if (std::fabs(det) < 1e-12) return; // no area: nothing lies on it
-        triangles_.push_back({{a.x, a.z},
-                              a.y,
-                              b.y,
-                              c.y,
-                              (c.z - a.z) / det,
-                              -(c.x - a.x) / det,
-                              -(b.z - a.z) / det,
-                              (b.x - a.x) / det});
-        // The directions of the corners that are not the centre; the triangle covers the
-        // shortest turn that takes in all of them. A corner's direction is shared by the
-        // triangles around it and found once.
-        double d[3];
-        int n = 0;
-        for (const int v : tri) {
-            double &known = directions[static_cast<std::size_t>(v)];
-            if (known == kUnknown) {
-                const MeshVertex &m = mesh.vertices[static_cast<std::size_t>(v)];
-                known =
-                    std::fabs(m.x) > kAtCentre || std::fabs(m.z) > kAtCentre ? direction(m.x, m.z) : kCentre;
-            }
-            if (known != kCentre) d[n++] = known;
-        }
-        if (n == 3 && d[2] < d[1]) std::swap(d[1], d[2]);
-        if (n >= 2 && d[1] < d[0]) std::swap(d[0], d[1]);
-        if (n == 3 && d[2] < d[1]) std::swap(d[1], d[2]);
-        double from = 0, span = kTurn;
-        if (n >= 2) {
-            // The widest gap between neighbouring directions is the part the triangle leaves out.
-            double gap = -1;
-            for (int i = 0; i < n; ++i) {
-                const double next = i + 1 < n ? d[i + 1] : d[0] + kTurn;
-                if (next - d[i] > gap) gap = next - d[i], from = next;
-            }
-            span = kTurn - gap;
-        }
-        // A triangle that holds the centre inside it faces every direction; asked only of the
-        // few that are not filed everywhere for their corners alone.
-        const auto holdsCentre = [&] {
-            const double w1 = ((0 - a.x) * (c.z - a.z) - (c.x - a.x) * (0 - a.z)) / det;
-            const double w2 = ((b.x - a.x) * (0 - a.z) - (0 - a.x) * (b.z - a.z)) / det;
-            return w1 > 1e-9 && w2 > 1e-9 && 1 - w1 - w2 > 1e-9;
-        };
-        Run run{0, buckets_};
-        if (!(n < 2 || span >= kTurn / 2 || holdsCentre())) {
-            const int last = bucket(from + span);
-            run.first = bucket(from);
-            run.count = (last - run.first + buckets_) % buckets_ + 1;
-        }
-        for (int k = run.first, i = 0; i < run.count; ++i, k = k + 1 == buckets_ ? 0 : k + 1)
-            ++start_[static_cast<std::size_t>(k) + 1];
-        runs.push_back(run);
-    }
-
-    // A direction in the plane as a number from 0 to 4 that grows with the angle, a quarter
-    // turn a unit, and is cheaper than the angle itself: the "diamond angle".
-    static double direction(double x, double z) {
-        if (x == 0 && z == 0) return 0;
-        if (z >= 0) return x >= 0 ? z / (x + z) : 1 - x / (z - x);
-        return x < 0 ? 2 - z / (-x - z) : 3 + x / (x - z);
-    }
-
-    // Directions reach at most two turns (a start and a span of less than one); taking whole
-    // turns off one at a time is exact there.
-    int bucket(double d) const {
-        while (d >= kTurn)
-            d -= kTurn;
-        while (d < 0)
-            d += kTurn;
-        return std::min(static_cast<int>(d / kTurn * buckets_), buckets_ - 1);
-    }
-
-    static constexpr double kTurn = 4; // a whole turn in direction()
-    static constexpr double kBary = 1e-7;
-    static constexpr double kAtCentre = 1e-12;
-    // Marks in the table of corner directions, which are never negative.
-    static constexpr double kUnknown = -1, kCentre = -2;
-    std::vector<Triangle> triangles_;
-    int buckets_ = 64;
-    std::vector<std::size_t> start_; // bucket b holds members_[start_[b]] .. members_[start_[b + 1] - 1]
-    std::vector<int> members_;
-};
 
 // One end of a lane at a branch end: where it is and which way the traffic goes there.
 struct LaneEnd {
@@ -349,7 +203,7 @@ std::optional<std::vector<SplinePoint>> laid(const Path &path, const Laying &l, 
     std::vector<SplinePoint> points;
     points.reserve(static_cast<std::size_t>(steps) + 3);
     const auto put = [&](Vec2 at) {
-        const std::optional<double> h = road.height(at);
+        const std::optional<double> h = road.height(at.x, at.z);
         if (h) points.push_back({at.x, *h + l.heightOffset, at.z});
         return h.has_value();
     };
@@ -360,7 +214,7 @@ std::optional<std::vector<SplinePoint>> laid(const Path &path, const Laying &l, 
         const Vec2 at = path.at(length * j / n);
         if (j % looks == 0) {
             if (!put(at)) return std::nullopt;
-        } else if (!road.height(at)) {
+        } else if (!road.height(at.x, at.z)) {
             return std::nullopt;
         }
     }
@@ -419,8 +273,8 @@ Connectors buildConnectors(const CrossingLayout &layout, const Mesh &mesh,
         const auto k = static_cast<std::size_t>(i);
         incoming[k] = {centre - side * settings.laneOffset * right, -1 * outward};
         outgoing[k] = {centre + side * settings.laneOffset * right, outward};
-        inHeight[k] = road.height(incoming[k].at);
-        outHeight[k] = road.height(outgoing[k].at);
+        inHeight[k] = road.height(incoming[k].at.x, incoming[k].at.z);
+        outHeight[k] = road.height(outgoing[k].at.x, outgoing[k].at.z);
     }
 
     Connectors result;

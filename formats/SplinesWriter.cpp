@@ -84,10 +84,13 @@ std::string writeSplinesDocument(const SplineDocument &doc) {
         line(6, attribute("maxTurningRadius", "float", number(doc.maxTurningRadius)));
         line(4, "</UserAttribute>");
     } else {
+        // The same two values on every spline.
+        const std::string speedLimit = attribute("speedLimit", "float", number(doc.speedLimit));
+        const std::string maxSpeedScale = attribute("maxSpeedScale", "float", number(doc.maxSpeedScale));
         for (std::size_t i = 0; i < doc.curves.size(); ++i) {
             line(4, "<UserAttribute nodeId=\"" + std::to_string(i + 2) + "\">");
-            line(6, attribute("speedLimit", "float", number(doc.speedLimit)));
-            line(6, attribute("maxSpeedScale", "float", number(doc.maxSpeedScale)));
+            line(6, speedLimit);
+            line(6, maxSpeedScale);
             line(4, "</UserAttribute>");
         }
     }
