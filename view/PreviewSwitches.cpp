@@ -1,17 +1,17 @@
 #include "view/PreviewSwitches.h"
 
-#include <cmath>
-#include <cstdio>
+#include <charconv>
 
 namespace kw {
 
 namespace {
 
-// Whole factors as whole numbers, others with the digits they need ("2", "2.5").
+// Whole factors as whole numbers, others with the digits they need ("2", "2.5"), never
+// through the locale.
 std::string factorText(double scale) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", scale);
-    return buf;
+    const auto end = std::to_chars(buf, buf + sizeof buf, scale).ptr;
+    return {buf, end};
 }
 
 } // namespace
