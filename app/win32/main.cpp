@@ -72,7 +72,8 @@ constexpr UINT kMsgPreviewReady = WM_APP + 1;
 // Quiet time after the last keystroke before the top view is recomputed.
 constexpr UINT_PTR kDebounceTimer = 1;
 constexpr UINT kDebounceMs = 150;
-constexpr int kFirstIconId = 1; // the .rc's icon
+constexpr int kFirstIconId = 1;    // the .rc's icon
+constexpr UINT_PTR kNo3DTipId = 1; // the window's own tooltip over the disabled 3D switch
 
 std::wstring wide(const std::string &utf8) {
     return kw::wideFromUtf8(utf8);
@@ -1811,8 +1812,6 @@ class Window {
             three,
             wide(available ? kw::kPreviewModeSwitches[static_cast<std::size_t>(kw::PreviewMode::ThreeD)].text
                            : kw::kNo3DSwitchText));
-        if (!available && tipTexts_[three] != wide(unavailable_ + kw::kNo3DTopViewStays))
-            setToolTip(three, unavailable_ + kw::kNo3DTopViewStays);
         EnableWindow(modeButtons_[static_cast<std::size_t>(kw::PreviewMode::SideBySide)],
                      available && sideBySideFits());
         for (std::size_t m = 0; m < modeButtons_.size(); ++m)
@@ -1821,6 +1820,30 @@ class Window {
         for (std::size_t i = 0; i < heightButtons_.size(); ++i)
             SendMessageW(heightButtons_[i], BM_SETCHECK, i == heightIndex_ ? BST_CHECKED : BST_UNCHECKED, 0);
         placeArea(available && mode_ != kw::PreviewMode::Top);
+        if (!available) showNo3DReason(three);
+    }
+
+    // Why there is no 3D view, in the 3D switch's tooltip. A disabled control hears nothing of
+    // the mouse (its window does), so the tip belongs to the window, over the switch's place.
+    void showNo3DReason(HWND three) {
+        RECT r;
+        GetWindowRect(three, &r);
+        MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT *>(&r), 2);
+        TTTOOLINFOW ti{};
+        ti.cbSize = sizeof ti;
+        ti.uFlags = TTF_SUBCLASS;
+        ti.hwnd = hwnd_;
+        ti.uId = kNo3DTipId;
+        ti.rect = r;
+        const std::wstring text = wide(unavailable_ + kw::kNo3DTopViewStays);
+        if (tipTexts_[nullptr] == text) {
+            SendMessageW(tips_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&ti));
+            return;
+        }
+        SendMessageW(tips_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+        tipTexts_[nullptr] = text;
+        ti.lpszText = tipTexts_[nullptr].data();
+        SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
     }
 
     // The switches in rows by the rule every window follows, the views below them.
@@ -1985,7 +2008,7 @@ class Window {
     HWND spinArrows_ = nullptr;
     HWND tips_ = nullptr;
     HBRUSH unreadableBrush_ = nullptr;
-    std::map<HWND, std::wstring> tipTexts_;  // the tooltips keep pointers to their texts
+    std::map<HWND, std::wstring> tipTexts_;  // the tooltips keep pointers to their texts (null: the window's)
     std::map<HWND, std::string> unreadable_; // boxes a run cannot read, with the error
     HWND memo_ = nullptr;
     HWND preview_ = nullptr;
