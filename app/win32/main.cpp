@@ -1057,6 +1057,9 @@ class Window {
             view->press(false, at);
             return 0;
         case WM_MOUSEMOVE:
+            // A button let go where the window did not hear it (outside, or while another
+            // window had the mouse) ends the drag.
+            if ((wp & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0) view->release();
             view->move(at);
             return 0;
         case WM_LBUTTONUP:

@@ -49,9 +49,12 @@ press_next_switch
 wait_views "the 3D view shows no lit road in its middle" shown_3d
 cp "$work/views.ppm" start-view.ppm
 read -r width height < <(identify -format '%w %h\n' start-view.ppm)
-xdotool mousemove --window "$main" $((preview_left + width / 2)) $((views_top + height / 2)) \
-    mousedown 1 mousemove_relative 40 15 mouseup 1 mousemove 0 999
+# Wine hands on the pointer's newest place with every mouse message it takes from the X
+# server: the button is let go only once the turn is seen.
+xdotool mousemove --window "$main" $((preview_left + width / 2)) $((views_top + height / 2)) mousedown 1
+xdotool mousemove_relative 40 15
 wait_views "a drag does not turn the 3D view" eval '! same_pixels "$work/views.ppm" start-view.ppm'
+xdotool mouseup 1 mousemove 0 999
 keys ctrl+0
 wait_views "Ctrl+0 does not bring back the first 3D view" same_pixels "$work/views.ppm" start-view.ppm
 xdotool mousemove --window "$main" $((preview_left + 4)) "$switches_y" click 1 mousemove 0 999
