@@ -55,11 +55,36 @@ struct GlFunctions {
 #undef KW_GL_MEMBER
 };
 
+// What a window without a framebuffer of its own needs besides: a framebuffer object to draw
+// into and the read-back of its pixels, to copy them onto the screen itself.
+#define KW_GL_FRAME_FUNCTIONS(X)                                                                             \
+    X(PFNGLGETINTEGERVPROC, GetIntegerv)                                                                     \
+    X(PFNGLVIEWPORTPROC, Viewport)                                                                           \
+    X(PFNGLREADPIXELSPROC, ReadPixels)                                                                       \
+    X(PFNGLPIXELSTOREIPROC, PixelStorei)                                                                     \
+    X(PFNGLFINISHPROC, Finish)                                                                               \
+    X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                                                             \
+    X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)                                                       \
+    X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                                                             \
+    X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)                                             \
+    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)                                               \
+    X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers)                                                           \
+    X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)                                                     \
+    X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                                                           \
+    X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)
+
+struct GlFrameFunctions {
+#define KW_GL_MEMBER(type, name) type name = nullptr;
+    KW_GL_FRAME_FUNCTIONS(KW_GL_MEMBER)
+#undef KW_GL_MEMBER
+};
+
 // Looks up one function by its full name ("glDrawArrays"); null when there is none.
 using GlProcLookup = std::function<void *(const char *name)>;
 
 // Every function through `lookup`. Empty when all were found, else the name of the first
 // that is missing.
 std::string loadGlFunctions(GlFunctions &gl, const GlProcLookup &lookup);
+std::string loadGlFunctions(GlFrameFunctions &gl, const GlProcLookup &lookup);
 
 } // namespace kw

@@ -26,8 +26,11 @@ QToolButton *switchButton(QWidget *parent, const QString &text, const QString &t
     return b;
 }
 
-QString heightText(double scale) {
-    return QStringLiteral("×%1").arg(scale);
+QString qs(const char *utf8) {
+    return QString::fromUtf8(utf8);
+}
+QString qs(const std::string &utf8) {
+    return QString::fromStdString(utf8);
 }
 
 } // namespace
@@ -48,33 +51,22 @@ void PreviewArea::buildSwitches(QWidget *host) {
     bar_->setObjectName(QStringLiteral("previewSwitches"));
     modeGroup_ = new QButtonGroup(bar_);
     modeGroup_->setExclusive(true);
-    const struct {
-        Mode mode;
-        QString text, tip;
-    } modes[] = {
-        {Mode::Top, QStringLiteral("Draufsicht"), QStringLiteral("Die Kreuzung von oben")},
-        {Mode::ThreeD, QStringLiteral("3D"),
-         QStringLiteral("Die Kreuzung räumlich, mit Neigungen und Höhen des Randes")},
-        {Mode::SideBySide, QStringLiteral("Nebeneinander"),
-         QStringLiteral("Draufsicht und 3D nebeneinander (bei breitem Fenster)")},
-    };
-    for (const auto &m : modes) {
-        QToolButton *b = switchButton(bar_, m.text, m.tip);
-        modeButtons_[static_cast<std::size_t>(m.mode)] = b;
+    for (std::size_t m = 0; m < kModeCount; ++m) {
+        const kw::SwitchText &t = kw::kPreviewModeSwitches[m];
+        QToolButton *b = switchButton(bar_, qs(t.text), qs(t.toolTip));
+        modeButtons_[m] = b;
         modeGroup_->addButton(b);
         barGroups_.push_back({b});
-        connect(b, &QToolButton::clicked, this, [this, mode = m.mode] { setMode(mode); });
+        connect(b, &QToolButton::clicked, this, [this, mode = static_cast<Mode>(m)] { setMode(mode); });
     }
-    heightLabel_ = new QLabel(QStringLiteral("Höhen "), bar_);
-    heightLabel_->setToolTip(QStringLiteral("Höhen überhöht zeichnen, damit flache Ränder sichtbar werden"));
+    heightLabel_ = new QLabel(qs(kw::kHeightsLabel.text), bar_);
+    heightLabel_->setToolTip(qs(kw::kHeightsLabel.toolTip));
     std::vector<QWidget *> heightGroup{heightLabel_};
     auto *heights = new QButtonGroup(bar_);
     heights->setExclusive(true);
     for (std::size_t i = 0; i < std::size(kw::kHeightScales); ++i) {
-        QToolButton *b =
-            switchButton(bar_, heightText(kw::kHeightScales[i]),
-                         i == 0 ? QStringLiteral("Höhen wie gebaut")
-                                : QStringLiteral("Höhen %1-fach überhöht").arg(kw::kHeightScales[i]));
+        QToolButton *b = switchButton(bar_, qs(kw::heightSwitchText(kw::kHeightScales[i])),
+                                      qs(kw::heightSwitchToolTip(kw::kHeightScales[i])));
         heightButtons_[i] = b;
         heights->addButton(b);
         heightGroup.push_back(b);
@@ -83,10 +75,9 @@ void PreviewArea::buildSwitches(QWidget *host) {
     heightButtons_[0]->setChecked(true);
     barGroups_.push_back(std::move(heightGroup));
     startButton_ = new QToolButton(bar_);
-    startButton_->setText(QStringLiteral("Startansicht"));
+    startButton_->setText(qs(kw::kStartViewText));
     startButton_->setToolTip(
-        QStringLiteral("Zurück zur ersten Ansicht: von Südosten, die ganze Kreuzung im Bild (%1)")
-            .arg(startViewKey().toString(QKeySequence::NativeText)));
+        qs(kw::startViewToolTip(startViewKey().toString(QKeySequence::NativeText).toStdString())));
     startButton_->setFocusPolicy(Qt::NoFocus);
     barGroups_.push_back({startButton_});
     connect(startButton_, &QToolButton::clicked, this, [this] { showStartView(); });
@@ -95,31 +86,27 @@ void PreviewArea::buildSwitches(QWidget *host) {
     connect(key, &QShortcut::activated, this, [this] { showStartView(); });
 }
 
-// The switches side by side, each as wide as its text asks; a group that does not fit the
-// row any more starts the next one, so that no word is ever cut however narrow the place.
-// The groups after the modes stand a little apart. Returns the rows' height.
+// The switches in rows by the rule every window follows; returns the rows' height.
 int PreviewArea::placeSwitches(int width) {
-    int x = 0, y = 0;
-    for (std::size_t g = 0; g < barGroups_.size(); ++g) {
-        const auto &group = barGroups_[g];
+    std::vector<std::vector<int>> widths;
+    for (const auto &group : barGroups_) {
+        widths.emplace_back();
         if (group.front()->isHidden()) continue;
-        int groupWidth = 0;
         for (QWidget *w : group)
-            groupWidth += w->sizeHint().width();
-        const int gap = g >= kModeCount && x > 0 ? kGroupGap : 0;
-        if (x > 0 && x + gap + groupWidth > width) {
-            x = 0;
-            y += kSwitchHeight;
-        } else {
-            x += gap;
-        }
+            widths.back().push_back(w->sizeHint().width());
+    }
+    int height = 0;
+    const std::vector<kw::WidgetRect> places = kw::placeSwitchRows(widths, kModeCount, width, height);
+    std::size_t next = 0;
+    for (const auto &group : barGroups_) {
+        if (group.front()->isHidden()) continue;
         for (QWidget *w : group) {
-            const int wide = w->sizeHint().width();
-            w->setGeometry(x, y, wide, kSwitchHeight);
-            x += wide;
+            const kw::WidgetRect &r = places[next++];
+            w->setGeometry(static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w),
+                           static_cast<int>(r.h));
         }
     }
-    return y + kSwitchHeight;
+    return height;
 }
 
 QKeySequence PreviewArea::startViewKey() {
@@ -217,8 +204,9 @@ void PreviewArea::updateSwitches() {
     const bool available = unavailable_.isEmpty();
     QAbstractButton *three = modeButton(Mode::ThreeD);
     three->setEnabled(available);
-    three->setText(available ? QStringLiteral("3D") : QStringLiteral("3D nicht verfügbar"));
-    if (!available) three->setToolTip(unavailable_ + QStringLiteral(" Die Draufsicht bleibt."));
+    three->setText(available ? qs(kw::kPreviewModeSwitches[static_cast<std::size_t>(Mode::ThreeD)].text)
+                             : qs(kw::kNo3DSwitchText));
+    if (!available) three->setToolTip(unavailable_ + qs(kw::kNo3DTopViewStays));
     modeButton(Mode::SideBySide)->setEnabled(available && sideBySideFits());
     modeButton(mode_)->setChecked(true);
     const bool heights = available && mode_ != Mode::Top;

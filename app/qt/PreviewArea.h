@@ -7,6 +7,8 @@
 // every result the top view shows.
 #pragma once
 
+#include "view/PreviewSwitches.h"
+
 #include <QObject>
 #include <QRect>
 #include <QString>
@@ -28,12 +30,9 @@ struct PreviewResult;
 
 class PreviewArea : public QObject {
   public:
-    enum class Mode { Top, ThreeD, SideBySide };
-    // Side by side only from this width on, so that neither view gets too narrow to read.
-    static constexpr int kSideBySideMinWidth = 760;
-    static constexpr int kSwitchHeight = 24; // one row of switches
-    static constexpr int kGroupGap = 14;     // before the heights and the start view
-    static constexpr int kGap = 6;
+    using Mode = kw::PreviewMode;
+    static constexpr int kSideBySideMinWidth = kw::PreviewAreaSizes::kSideBySideMinWidth;
+    static constexpr int kGap = kw::PreviewAreaSizes::kGap;
 
     // Places `topView` (a child of `host`) and adds the switches beside it.
     PreviewArea(QWidget *host, PreviewPane *topView);

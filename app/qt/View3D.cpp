@@ -1,8 +1,10 @@
 #include "app/qt/View3D.h"
 
-#include "app/qt/Messages.h"
 #include "app/qt/PreviewPane.h"
 #include "view/Arrows.h"
+#include "view/Messages.h"
+#include "view/PreviewSwitches.h"
+#include "view/SceneView.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -17,12 +19,10 @@
 
 #include <cmath>
 #include <cstddef>
-#include <limits>
 
 namespace {
 
 constexpr double kLabelRadius = kw::kArrowLabelRadius;
-constexpr double kWheelStep = 1.2;
 
 bool isGles() {
     return QOpenGLContext::openGLModuleType() == QOpenGLContext::LibGLES;
@@ -33,8 +33,12 @@ bool versionSuffices(const QSurfaceFormat &f, bool gles) {
     return gles ? v >= qMakePair(3, 0) : v >= qMakePair(3, 3);
 }
 
-QString versionText(const QSurfaceFormat &f) {
-    return QStringLiteral("%1.%2").arg(f.majorVersion()).arg(f.minorVersion());
+std::string versionText(const QSurfaceFormat &f) {
+    return std::to_string(f.majorVersion()) + "." + std::to_string(f.minorVersion());
+}
+
+QString qs(const std::string &utf8) {
+    return QString::fromStdString(utf8);
 }
 
 } // namespace
@@ -42,8 +46,7 @@ QString versionText(const QSurfaceFormat &f) {
 View3D::View3D(QWidget *parent) : QOpenGLWidget(parent) {
     selectScene();
     setFormat(requiredFormat());
-    setToolTip(QStringLiteral("Linke Maustaste: drehen · rechte oder mittlere Maustaste: verschieben · "
-                              "Mausrad: zoomen · Doppelklick: ganze Kreuzung zeigen"));
+    setToolTip(qs(kw::kView3DToolTip));
     camera_.setViewport(width(), height());
     camera_.reset();
 }
@@ -76,16 +79,15 @@ QSurfaceFormat View3D::requiredFormat() {
 QString View3D::openGLProblem() {
     QOpenGLContext context;
     context.setFormat(requiredFormat());
-    if (!context.create()) return kw::msgNo3DWithoutOpenGL();
+    if (!context.create()) return qs(kw::msgNo3DWithoutOpenGL());
     const bool gles = context.isOpenGLES();
     if (!versionSuffices(context.format(), gles))
-        return kw::msgNo3DOldDriver(gles ? QStringLiteral("OpenGL ES") : QStringLiteral("OpenGL"),
-                                    versionText(context.format()),
-                                    gles ? QStringLiteral("3.0") : QStringLiteral("3.3"));
+        return qs(kw::msgNo3DOldDriver(gles ? "OpenGL ES" : "OpenGL", versionText(context.format()),
+                                       gles ? "3.0" : "3.3"));
     QOffscreenSurface surface;
     surface.setFormat(context.format());
     surface.create();
-    if (!surface.isValid() || !context.makeCurrent(&surface)) return kw::msgNo3DContextUnusable();
+    if (!surface.isValid() || !context.makeCurrent(&surface)) return qs(kw::msgNo3DContextUnusable());
     context.doneCurrent();
     return {};
 }
@@ -113,11 +115,7 @@ void View3D::setHeightScale(double scale) {
 }
 
 void View3D::selectScene() {
-    static const kw::Scene3D empty;
-    scene_ = &empty;
-    if (scenes_)
-        for (std::size_t i = 0; i < scenes_->byHeight.size() && i < std::size(kw::kHeightScales); ++i)
-            if (kw::kHeightScales[i] == heightScale_) scene_ = &scenes_->byHeight[i];
+    scene_ = &kw::sceneAtHeight(scenes_.get(), heightScale_);
     if (hasPicture_) {
         camera_.setScene(scene_->bounds);
         if (fitted_) fitCamera();
@@ -129,10 +127,7 @@ void View3D::selectScene() {
 void View3D::fitCamera() {
     // The widget may have been resized while hidden, where OpenGL heard nothing of it.
     camera_.setViewport(width(), height());
-    if (scene_->fitPoints.empty())
-        camera_.fit();
-    else
-        kw::fitWithArrows(camera_, *scene_);
+    kw::fitScene(camera_, *scene_);
 }
 
 void View3D::resizeEvent(QResizeEvent *event) {
@@ -170,23 +165,22 @@ void View3D::fail(const QString &why) {
 void View3D::initializeGL() {
     QOpenGLContext *ctx = context();
     if (!ctx || !ctx->isValid()) {
-        fail(kw::msgNo3DContextMissing());
+        fail(qs(kw::msgNo3DContextMissing()));
         return;
     }
     if (!versionSuffices(ctx->format(), ctx->isOpenGLES())) {
-        fail(kw::msgNo3DOldDriver(QStringLiteral("OpenGL"), versionText(ctx->format()),
-                                  QStringLiteral("3.3")));
+        fail(qs(kw::msgNo3DOldDriver("OpenGL", versionText(ctx->format()), "3.3")));
         return;
     }
     const std::string missing = kw::loadGlFunctions(
         gl_, [ctx](const char *name) { return reinterpret_cast<void *>(ctx->getProcAddress(name)); });
     if (!missing.empty()) {
-        fail(kw::msgNo3DMissingFunction(QString::fromStdString(missing)));
+        fail(qs(kw::msgNo3DMissingFunction(missing)));
         return;
     }
     std::string log;
     if (!renderer_.create(gl_, ctx->isOpenGLES(), log)) {
-        fail(kw::msgNo3DShaders(QString::fromStdString(log).trimmed()));
+        fail(qs(kw::msgNo3DShaders(QString::fromStdString(log).trimmed().toStdString())));
         return;
     }
     glReady_ = true;
@@ -308,20 +302,7 @@ void View3D::paintMessage(QPainter &p, const QString &text) const {
 }
 
 kw::Vec3 View3D::pointUnder(QPointF pos) const {
-    const kw::Ray ray = camera_.rayThrough(pos.x(), pos.y());
-    double nearest = std::numeric_limits<double>::infinity();
-    const auto &s = scene_->surface;
-    auto at = [&s](std::size_t i) { return kw::Vec3{s[i].x, s[i].y, s[i].z}; };
-    for (std::size_t i = 0; i + 2 < s.size(); i += 3)
-        if (const auto t = kw::rayHitsTriangle(ray, at(i), at(i + 1), at(i + 2)); t && *t < nearest)
-            nearest = *t;
-    if (std::isfinite(nearest)) return ray.origin + ray.direction * nearest;
-    // Beside the crossing: the ground, unless it lies so far off towards the horizon that
-    // zooming about it would throw the crossing out of view.
-    if (const auto ground = kw::rayHitsLevel(ray, 0);
-        ground && kw::length(*ground - ray.origin) < 3 * camera_.distance())
-        return *ground;
-    return ray.origin + ray.direction * camera_.distance();
+    return kw::scenePointUnder(*scene_, camera_, pos.x(), pos.y());
 }
 
 void View3D::mousePressEvent(QMouseEvent *event) {
@@ -380,7 +361,7 @@ void View3D::wheelEvent(QWheelEvent *event) {
         event->ignore();
         return;
     }
-    camera_.zoomAbout(pointUnder(event->position()), std::pow(kWheelStep, steps));
+    camera_.zoomAbout(pointUnder(event->position()), std::pow(kw::kWheelZoomStep, steps));
     fitted_ = false;
     update();
     event->accept();

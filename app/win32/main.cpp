@@ -34,12 +34,23 @@ using std::min;
 #include "base/Numbers.h"
 #include "base/Paths.h"
 #include "view/Arrows.h"
+#include "view/GlFunctions.h"
+#include "view/Messages.h"
+#include "view/OrbitCamera.h"
 #include "view/Palette.h"
 #include "view/PreviewGeometry.h"
 #include "view/PreviewLabels.h"
+#include "view/PreviewSwitches.h"
 #include "view/PreviewWorker.h"
+#include "view/Scene3D.h"
+#include "view/SceneRenderer.h"
+#include "view/SceneView.h"
 
+#include <array>
+#include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
@@ -54,12 +65,15 @@ using kw::FormSizes;
 
 constexpr wchar_t kWindowClass[] = L"KnotenwerkWindow";
 constexpr wchar_t kPreviewClass[] = L"KnotenwerkPreview";
+constexpr wchar_t kView3DClass[] = L"KnotenwerkView3D";
+constexpr wchar_t kGlClass[] = L"KnotenwerkGl"; // the hidden window that holds the OpenGL context
 // The worker's picture is ready (posted to the main window).
 constexpr UINT kMsgPreviewReady = WM_APP + 1;
 // Quiet time after the last keystroke before the top view is recomputed.
 constexpr UINT_PTR kDebounceTimer = 1;
 constexpr UINT kDebounceMs = 150;
-constexpr int kFirstIconId = 1; // the .rc's icon
+constexpr int kFirstIconId = 1;    // the .rc's icon
+constexpr UINT_PTR kNo3DTipId = 1; // the window's own tooltip over the disabled 3D switch
 
 std::wstring wide(const std::string &utf8) {
     return kw::wideFromUtf8(utf8);
@@ -229,14 +243,143 @@ kw::Rgb mix(kw::Rgb a, kw::Rgb b, double t) {
     return {ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b)};
 }
 
-// The live top view: the newest picture, fitted into the pane, with the view layer's
-// arrows and labels; "berechne …" while a newer one is computed.
-class TopView {
-  public:
+// A picture's pane: its window and the faces its texts are drawn in, measured as the view
+// layer's rules of placing them need.
+struct Pane {
     HWND hwnd = nullptr;
     HFONT font = nullptr;
+    HFONT boldFont = nullptr;
     HFONT messageFont = nullptr;
 
+    void invalidate() const {
+        if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
+    }
+
+    kw::TextMeasure measure() const {
+        kw::TextMeasure m;
+        auto fontOf = [this](kw::LabelFont f) { return f == kw::LabelFont::Message ? messageFont : font; };
+        m.lineSize = [this, fontOf](const std::string &text, kw::LabelFont f) {
+            HDC dc = GetDC(hwnd);
+            HGDIOBJ old = SelectObject(dc, fontOf(f));
+            const std::wstring t = wide(text);
+            SIZE s{};
+            GetTextExtentPoint32W(dc, t.c_str(), static_cast<int>(t.size()), &s);
+            SelectObject(dc, old);
+            ReleaseDC(hwnd, dc);
+            return kw::WidgetRect{0, 0, static_cast<double>(s.cx), static_cast<double>(s.cy)};
+        };
+        m.wrapped = [this, fontOf](const kw::WidgetRect &area, const std::string &text, kw::LabelFont f,
+                                   bool centred) {
+            HDC dc = GetDC(hwnd);
+            HGDIOBJ old = SelectObject(dc, fontOf(f));
+            const std::wstring t = wide(text);
+            RECT r{static_cast<LONG>(area.x), static_cast<LONG>(area.y), static_cast<LONG>(area.right()),
+                   static_cast<LONG>(area.bottom())};
+            DrawTextW(dc, t.c_str(), static_cast<int>(t.size()), &r,
+                      DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | (centred ? DT_CENTER : DT_LEFT));
+            SelectObject(dc, old);
+            ReleaseDC(hwnd, dc);
+            const double rw = r.right - r.left, rh = r.bottom - r.top;
+            if (!centred) return kw::WidgetRect{area.x, area.y, rw, rh};
+            return kw::WidgetRect{area.x + (area.w - rw) / 2, area.y + (area.h - rh) / 2, rw, rh};
+        };
+        m.lineSpacing = [this, fontOf](kw::LabelFont f) {
+            HDC dc = GetDC(hwnd);
+            HGDIOBJ old = SelectObject(dc, fontOf(f));
+            TEXTMETRICW tm{};
+            GetTextMetricsW(dc, &tm);
+            SelectObject(dc, old);
+            ReleaseDC(hwnd, dc);
+            return static_cast<double>(tm.tmHeight + tm.tmExternalLeading);
+        };
+        return m;
+    }
+};
+
+Gdiplus::PointF pointOf(kw::WidgetPoint p) {
+    return {static_cast<Gdiplus::REAL>(p.x), static_cast<Gdiplus::REAL>(p.y)};
+}
+Gdiplus::RectF rectOf(const kw::WidgetRect &r) {
+    return {static_cast<Gdiplus::REAL>(r.x), static_cast<Gdiplus::REAL>(r.y), static_cast<Gdiplus::REAL>(r.w),
+            static_cast<Gdiplus::REAL>(r.h)};
+}
+
+// A connector's head in the connector colour, edged so that it shows on any ground.
+void paintConnectorHead(Gdiplus::Graphics &g, const kw::ArrowHead &head) {
+    Gdiplus::SolidBrush fill(gdiColor(kw::kPalette.connector));
+    Gdiplus::Pen edge(gdiColor(kw::kPalette.outline), 1.0F);
+    const Gdiplus::PointF tri[] = {pointOf(head.tip), pointOf(head.left), pointOf(head.right)};
+    g.FillPolygon(&fill, tri, 3);
+    g.DrawPolygon(&edge, tri, 3);
+}
+
+// A branch end's arrow: the shaft and its head.
+void paintArrowShaft(Gdiplus::Graphics &g, const kw::ArrowMark &a) {
+    Gdiplus::Pen pen(gdiColor(kw::kPalette.arrow), 2.0F);
+    pen.SetStartCap(Gdiplus::LineCapRound);
+    pen.SetEndCap(Gdiplus::LineCapRound);
+    Gdiplus::SolidBrush brush(gdiColor(kw::kPalette.arrow));
+    g.DrawLine(&pen, pointOf(a.from), pointOf(a.tip));
+    const Gdiplus::PointF head[] = {pointOf(a.tip), pointOf(a.headLeft), pointOf(a.headRight)};
+    g.FillPolygon(&brush, head, 3);
+}
+
+// A branch's number in white on its disc, centred in `r`, with a light ring around it where
+// `ring`.
+void paintBranchDisc(Gdiplus::Graphics &g, const kw::WidgetRect &r, const std::string &text,
+                     const Gdiplus::Font &font, bool ring) {
+    const kw::WidgetPoint centre = r.center();
+    auto disc = [&](double radius, kw::Rgb c) {
+        Gdiplus::SolidBrush b(gdiColor(c));
+        g.FillEllipse(&b, static_cast<Gdiplus::REAL>(centre.x - radius),
+                      static_cast<Gdiplus::REAL>(centre.y - radius), static_cast<Gdiplus::REAL>(2 * radius),
+                      static_cast<Gdiplus::REAL>(2 * radius));
+    };
+    if (ring) disc(kw::kBranchBadgeRadius, kw::kPalette.halo);
+    disc(kw::kArrowLabelRadius, kw::kPalette.arrow);
+    Gdiplus::StringFormat centred;
+    centred.SetAlignment(Gdiplus::StringAlignmentCenter);
+    centred.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+    Gdiplus::SolidBrush white(Gdiplus::Color(255, 255, 255, 255));
+    const std::wstring t = wide(text);
+    g.DrawString(t.c_str(), static_cast<INT>(t.size()), &font, rectOf(r), &centred, &white);
+}
+
+// Text over the picture on a light box that covers `r`: the notes (top left, in the note
+// colour) or the busy note (centred).
+void paintNoteBox(Gdiplus::Graphics &g, const kw::WidgetRect &r, const std::string &text,
+                  const Gdiplus::Font &font, bool notes) {
+    const std::wstring t = wide(text);
+    Gdiplus::SolidBrush box(Gdiplus::Color(225, 255, 255, 255));
+    g.FillRectangle(&box, rectOf(r));
+    Gdiplus::SolidBrush ink(gdiColor(notes ? kw::kPalette.note : kw::kPalette.text));
+    if (notes) {
+        g.DrawString(t.c_str(), static_cast<INT>(t.size()), &font, rectOf(r.adjusted(4, 3, -4, -3)), nullptr,
+                     &ink);
+    } else {
+        Gdiplus::StringFormat centred;
+        centred.SetAlignment(Gdiplus::StringAlignmentCenter);
+        centred.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+        g.DrawString(t.c_str(), static_cast<INT>(t.size()), &font, rectOf(r), &centred, &ink);
+    }
+}
+
+// A message in place of a picture, centred in `r` and wrapped at its width.
+void paintMessage(Gdiplus::Graphics &g, const kw::WidgetRect &r, const std::string &text,
+                  const Gdiplus::Font &font) {
+    const std::wstring t = wide(text);
+    Gdiplus::StringFormat centred;
+    centred.SetAlignment(Gdiplus::StringAlignmentCenter);
+    centred.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+    Gdiplus::SolidBrush ink(gdiColor(kw::kPalette.text));
+    g.DrawString(t.c_str(), static_cast<INT>(t.size()), &font, rectOf(r), &centred, &ink);
+}
+
+// The live top view: the newest picture, fitted into the pane, with the view layer's
+// arrows and labels; "berechne …" while a newer one is computed. Its worker also makes the
+// 3D view's scenes while they are wanted.
+class TopView : public Pane {
+  public:
     explicit TopView(HWND notify)
         : worker_([notify] { PostMessageW(notify, kMsgPreviewReady, 0, 0); },
                   [](const kw::CrossingInputs &in, const std::stop_token &stop) {
@@ -246,16 +389,37 @@ class TopView {
     }
 
     void request(const kw::CrossingInputs &in) {
+        lastInputs_ = in;
+        requestHasScenes_ = worker_.scenesWanted();
         worker_.request(in);
         computing_ = true;
         invalidate();
     }
     void show(kw::PreviewResult result) {
         worker_.cancel();
+        lastInputs_.reset();
         kw::PreviewFrame frame;
         frame.geometry = kw::buildPreviewGeometry(result);
+        if (worker_.scenesWanted())
+            frame.scenes =
+                std::make_shared<const kw::SceneSet>(kw::buildSceneSet(result, kw::scenePalette()));
         frame.result = std::move(result);
         put(std::move(frame));
+    }
+    // Whether pictures from now on come with the 3D view's scenes.
+    void setScenesWanted(bool wanted) { worker_.setScenesWanted(wanted); }
+    // The scenes of the picture shown, when it has them.
+    const std::shared_ptr<const kw::SceneSet> &scenes() const { return frame_.scenes; }
+    // Makes the scenes of the picture shown when it has none: a small picture's, or one
+    // shown at once, here and now; a large one's by computing its inputs again on the worker.
+    void ensureScenes() {
+        if (frame_.scenes || (computing_ && requestHasScenes_)) return;
+        if (lastInputs_ && frame_.result.mesh.triangles.size() > kw::kSceneQuickTriangles) {
+            request(*lastInputs_);
+            return;
+        }
+        frame_.scenes =
+            std::make_shared<const kw::SceneSet>(kw::buildSceneSet(frame_.result, kw::scenePalette()));
     }
     // The worker's post: its frame, when it is still the newest.
     void takeFinished() {
@@ -315,54 +479,11 @@ class TopView {
     }
 
   private:
-    void invalidate() {
-        if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
-    }
     void put(kw::PreviewFrame frame) {
         worker_.dispose(std::exchange(frame_, std::move(frame)));
         computing_ = worker_.busy();
         invalidate();
         if (onShown) onShown(frame_.result);
-    }
-
-    kw::TextMeasure measure() const {
-        kw::TextMeasure m;
-        auto fontOf = [this](kw::LabelFont f) { return f == kw::LabelFont::Message ? messageFont : font; };
-        m.lineSize = [this, fontOf](const std::string &text, kw::LabelFont f) {
-            HDC dc = GetDC(hwnd);
-            HGDIOBJ old = SelectObject(dc, fontOf(f));
-            const std::wstring t = wide(text);
-            SIZE s{};
-            GetTextExtentPoint32W(dc, t.c_str(), static_cast<int>(t.size()), &s);
-            SelectObject(dc, old);
-            ReleaseDC(hwnd, dc);
-            return kw::WidgetRect{0, 0, static_cast<double>(s.cx), static_cast<double>(s.cy)};
-        };
-        m.wrapped = [this, fontOf](const kw::WidgetRect &area, const std::string &text, kw::LabelFont f,
-                                   bool centred) {
-            HDC dc = GetDC(hwnd);
-            HGDIOBJ old = SelectObject(dc, fontOf(f));
-            const std::wstring t = wide(text);
-            RECT r{static_cast<LONG>(area.x), static_cast<LONG>(area.y), static_cast<LONG>(area.right()),
-                   static_cast<LONG>(area.bottom())};
-            DrawTextW(dc, t.c_str(), static_cast<int>(t.size()), &r,
-                      DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | (centred ? DT_CENTER : DT_LEFT));
-            SelectObject(dc, old);
-            ReleaseDC(hwnd, dc);
-            const double rw = r.right - r.left, rh = r.bottom - r.top;
-            if (!centred) return kw::WidgetRect{area.x, area.y, rw, rh};
-            return kw::WidgetRect{area.x + (area.w - rw) / 2, area.y + (area.h - rh) / 2, rw, rh};
-        };
-        m.lineSpacing = [this, fontOf](kw::LabelFont f) {
-            HDC dc = GetDC(hwnd);
-            HGDIOBJ old = SelectObject(dc, fontOf(f));
-            TEXTMETRICW tm{};
-            GetTextMetricsW(dc, &tm);
-            SelectObject(dc, old);
-            ReleaseDC(hwnd, dc);
-            return static_cast<double>(tm.tmHeight + tm.tmExternalLeading);
-        };
-        return m;
     }
 
     // The whole crossing in view, below the notes.
@@ -438,20 +559,11 @@ class TopView {
             const auto pts = points(line);
             if (pts.size() >= 2) g.DrawLines(&pen, pts.data(), static_cast<INT>(pts.size()));
         }
-        Gdiplus::SolidBrush fill(gdiColor(kw::kPalette.connector));
-        Gdiplus::Pen edge(gdiColor(kw::kPalette.outline), 1.0F);
-        for (const kw::PreviewHeading &h : geo.connectorHeadings) {
-            // Screen y grows with z.
-            const kw::ArrowHead head = kw::centredArrowHead(
-                {h.at.x * scale_ + offsetX_, h.at.z * scale_ + offsetY_}, h.dirX, h.dirZ);
-            const Gdiplus::PointF tri[] = {pointOf(head.tip), pointOf(head.left), pointOf(head.right)};
-            g.FillPolygon(&fill, tri, 3);
-            g.DrawPolygon(&edge, tri, 3);
-        }
-    }
-
-    static Gdiplus::PointF pointOf(kw::WidgetPoint p) {
-        return {static_cast<Gdiplus::REAL>(p.x), static_cast<Gdiplus::REAL>(p.y)};
+        // Screen y grows with z.
+        for (const kw::PreviewHeading &h : geo.connectorHeadings)
+            paintConnectorHead(g,
+                               kw::centredArrowHead({h.at.x * scale_ + offsetX_, h.at.z * scale_ + offsetY_},
+                                                    h.dirX, h.dirZ));
     }
 
     std::vector<kw::ArrowMark> arrows() const {
@@ -463,15 +575,8 @@ class TopView {
     }
 
     void paintArrows(Gdiplus::Graphics &g) const {
-        Gdiplus::Pen pen(gdiColor(kw::kPalette.arrow), 2.0F);
-        pen.SetStartCap(Gdiplus::LineCapRound);
-        pen.SetEndCap(Gdiplus::LineCapRound);
-        Gdiplus::SolidBrush brush(gdiColor(kw::kPalette.arrow));
-        for (const kw::ArrowMark &a : arrows()) {
-            g.DrawLine(&pen, pointOf(a.from), pointOf(a.tip));
-            const Gdiplus::PointF head[] = {pointOf(a.tip), pointOf(a.headLeft), pointOf(a.headRight)};
-            g.FillPolygon(&brush, head, 3);
-        }
+        for (const kw::ArrowMark &a : arrows())
+            paintArrowShaft(g, a);
     }
 
     void paintLabels(Gdiplus::Graphics &g, int w, int h) const {
@@ -488,31 +593,14 @@ class TopView {
         Gdiplus::Font normal(dc, font);
         Gdiplus::Font large(dc, messageFont);
         ReleaseDC(hwnd, dc);
-        Gdiplus::StringFormat centred;
-        centred.SetAlignment(Gdiplus::StringAlignmentCenter);
-        centred.SetLineAlignment(Gdiplus::StringAlignmentCenter);
-        Gdiplus::SolidBrush text(gdiColor(kw::kPalette.text));
         for (const kw::PreviewLabel &l : kw::placePreviewLabels(scene, measure())) {
-            const std::wstring t = wide(l.text);
-            const Gdiplus::RectF r(static_cast<Gdiplus::REAL>(l.rect.x), static_cast<Gdiplus::REAL>(l.rect.y),
-                                   static_cast<Gdiplus::REAL>(l.rect.w),
-                                   static_cast<Gdiplus::REAL>(l.rect.h));
             switch (l.kind) {
-            case kw::PreviewLabel::Kind::Branch: {
-                const double cx = l.rect.center().x, cy = l.rect.center().y;
-                auto disc = [&](double radius, kw::Rgb c) {
-                    Gdiplus::SolidBrush b(gdiColor(c));
-                    g.FillEllipse(
-                        &b, static_cast<Gdiplus::REAL>(cx - radius), static_cast<Gdiplus::REAL>(cy - radius),
-                        static_cast<Gdiplus::REAL>(2 * radius), static_cast<Gdiplus::REAL>(2 * radius));
-                };
-                disc(kw::kBranchBadgeRadius, kw::kPalette.halo);
-                disc(kw::kArrowLabelRadius, kw::kPalette.arrow);
-                Gdiplus::SolidBrush white(Gdiplus::Color(255, 255, 255, 255));
-                g.DrawString(t.c_str(), static_cast<INT>(t.size()), &normal, r, &centred, &white);
+            case kw::PreviewLabel::Kind::Branch:
+                paintBranchDisc(g, l.rect, l.text, normal, true);
                 break;
-            }
             case kw::PreviewLabel::Kind::ScaleBar: {
+                const std::wstring t = wide(l.text);
+                Gdiplus::SolidBrush text(gdiColor(kw::kPalette.text));
                 const kw::ScaleBarLength bar = kw::scaleBarLength(scale_, w);
                 const auto x0 = static_cast<Gdiplus::REAL>(l.rect.x + kw::kScaleBarHalo);
                 const auto y0 = static_cast<Gdiplus::REAL>(l.rect.bottom() - kw::kScaleBarHalo - 1);
@@ -527,22 +615,12 @@ class TopView {
                 break;
             }
             case kw::PreviewLabel::Kind::Message:
-                g.DrawString(t.c_str(), static_cast<INT>(t.size()), &large, r, &centred, &text);
+                paintMessage(g, l.rect, l.text, large);
                 break;
             case kw::PreviewLabel::Kind::Notes:
-            case kw::PreviewLabel::Kind::Busy: {
-                Gdiplus::SolidBrush box(Gdiplus::Color(225, 255, 255, 255));
-                g.FillRectangle(&box, r);
-                const bool notes = l.kind == kw::PreviewLabel::Kind::Notes;
-                Gdiplus::SolidBrush ink(gdiColor(notes ? kw::kPalette.note : kw::kPalette.text));
-                if (notes) {
-                    const Gdiplus::RectF inner(r.X + 4, r.Y + 3, r.Width - 8, r.Height - 6);
-                    g.DrawString(t.c_str(), static_cast<INT>(t.size()), &normal, inner, nullptr, &ink);
-                } else {
-                    g.DrawString(t.c_str(), static_cast<INT>(t.size()), &normal, r, &centred, &ink);
-                }
+            case kw::PreviewLabel::Kind::Busy:
+                paintNoteBox(g, l.rect, l.text, normal, l.kind == kw::PreviewLabel::Kind::Notes);
                 break;
-            }
             }
         }
     }
@@ -550,8 +628,332 @@ class TopView {
     kw::PreviewWorker worker_;
     kw::PreviewFrame frame_;
     bool computing_ = false;
+    std::optional<kw::CrossingInputs> lastInputs_; // of the newest request, if it was one
+    bool requestHasScenes_ = false;                // the newest request asked for scenes
     bool fitted_ = true;
     double scale_ = 1, offsetX_ = 0, offsetY_ = 0;
+};
+
+// --- the 3D view -----------------------------------------------------------------------
+
+// WGL_ARB_create_context and WGL_ARB_create_context_profile.
+constexpr int kWglContextMajorVersion = 0x2091;
+constexpr int kWglContextMinorVersion = 0x2092;
+constexpr int kWglContextProfileMask = 0x9126;
+constexpr int kWglContextCoreProfileBit = 0x1;
+using CreateContextAttribs = HGLRC(WINAPI *)(HDC, HGLRC, const int *);
+
+// An OpenGL 3.3 core context on a hidden window of its own. The 3D view draws into a
+// framebuffer object and copies the pixels into its window itself: under Wine an OpenGL
+// child window stays black.
+class GlContext {
+  public:
+    GlContext() = default;
+    GlContext(const GlContext &) = delete;
+    GlContext &operator=(const GlContext &) = delete;
+    ~GlContext() {
+        if (context_) {
+            wglMakeCurrent(nullptr, nullptr);
+            wglDeleteContext(context_);
+        }
+        if (window_) {
+            ReleaseDC(window_, dc_);
+            DestroyWindow(window_);
+        }
+    }
+
+    // Makes the context and makes it current; the German reason when that fails. The
+    // function that makes a core context is a driver's, found through a first, plain one.
+    std::string create(HINSTANCE instance) {
+        window_ =
+            CreateWindowExW(0, kGlClass, L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, instance, nullptr);
+        if (!window_) return kw::msgNo3DWithoutOpenGL();
+        dc_ = GetDC(window_);
+        PIXELFORMATDESCRIPTOR pfd{};
+        pfd.nSize = sizeof pfd;
+        pfd.nVersion = 1;
+        pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+        pfd.iPixelType = PFD_TYPE_RGBA;
+        pfd.cColorBits = 32;
+        pfd.cDepthBits = 24;
+        pfd.iLayerType = PFD_MAIN_PLANE;
+        const int format = ChoosePixelFormat(dc_, &pfd);
+        if (format == 0 || !SetPixelFormat(dc_, format, &pfd)) return kw::msgNo3DWithoutOpenGL();
+        HGLRC first = wglCreateContext(dc_);
+        if (!first) return kw::msgNo3DWithoutOpenGL();
+        if (!wglMakeCurrent(dc_, first)) {
+            wglDeleteContext(first);
+            return kw::msgNo3DContextUnusable();
+        }
+        const auto createAttribs = reinterpret_cast<CreateContextAttribs>(
+            reinterpret_cast<void (*)()>(wglGetProcAddress("wglCreateContextAttribsARB")));
+        const int attribs[] = {
+            kWglContextMajorVersion,   3, kWglContextMinorVersion, 3, kWglContextProfileMask,
+            kWglContextCoreProfileBit, 0};
+        if (createAttribs) context_ = createAttribs(dc_, nullptr, attribs);
+        const std::string offered = context_ ? std::string() : versionOfCurrent();
+        wglMakeCurrent(nullptr, nullptr);
+        wglDeleteContext(first);
+        if (!context_) return kw::msgNo3DOldDriver("OpenGL", offered, "3.3");
+        if (!makeCurrent()) return kw::msgNo3DContextUnusable();
+        return {};
+    }
+
+    bool makeCurrent() const { return wglMakeCurrent(dc_, context_) != FALSE; }
+
+    // wglGetProcAddress hands out what came after OpenGL 1.1 (some drivers answer a small
+    // number instead of null for what it does not know); opengl32.dll itself the rest.
+    void *lookup(const char *name) const {
+        void *p = reinterpret_cast<void *>(wglGetProcAddress(name));
+        const auto v = reinterpret_cast<std::intptr_t>(p);
+        if (v >= -1 && v <= 3)
+            p = reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"opengl32.dll"), name));
+        return p;
+    }
+
+  private:
+    // "major.minor" of the context that is current.
+    std::string versionOfCurrent() const {
+        const auto getString = reinterpret_cast<PFNGLGETSTRINGPROC>(lookup("glGetString"));
+        const auto *text = getString ? reinterpret_cast<const char *>(getString(GL_VERSION)) : nullptr;
+        int major = 0, minor = 0;
+        if (!text || std::sscanf(text, "%d.%d", &major, &minor) != 2) return "?";
+        return std::to_string(major) + "." + std::to_string(minor);
+    }
+
+    HWND window_ = nullptr;
+    HDC dc_ = nullptr;
+    HGLRC context_ = nullptr;
+};
+
+// The 3D view: the scenes of the picture the top view shows, drawn by the view layer's
+// renderer into a framebuffer object, read back, with the arrows, the connectors' heads and
+// the notes painted over them, and copied into the view's window. Left button turns, right
+// or middle button moves, the wheel zooms about the point under the cursor, a double click
+// fits the crossing into the view (and keeps it fitted until the next turn, move or zoom).
+class View3D : public Pane {
+  public:
+    View3D() = default;
+    View3D(const View3D &) = delete;
+    View3D &operator=(const View3D &) = delete;
+    ~View3D() {
+        if (renderer_.ready() && gl_.makeCurrent()) {
+            releaseFramebuffer();
+            renderer_.release();
+        }
+    }
+
+    // Makes the context, finds the functions and builds the shaders; the German reason
+    // when one of them fails, and the view cannot be shown.
+    std::string create(HINSTANCE instance) {
+        if (std::string why = gl_.create(instance); !why.empty()) return why;
+        const kw::GlProcLookup lookup = [this](const char *name) { return gl_.lookup(name); };
+        std::string missing = kw::loadGlFunctions(functions_, lookup);
+        if (missing.empty()) missing = kw::loadGlFunctions(frame_, lookup);
+        if (!missing.empty()) return kw::msgNo3DMissingFunction(missing);
+        std::string log;
+        if (!renderer_.create(functions_, false, log)) {
+            while (!log.empty() && std::isspace(static_cast<unsigned char>(log.back())))
+                log.pop_back();
+            return kw::msgNo3DShaders(log.substr(std::min(log.find_first_not_of(" \t\r\n"), log.size())));
+        }
+        camera_.reset();
+        return {};
+    }
+
+    // Shows `result` with its scenes; keeps the camera unless it is fitted.
+    void setScenes(const kw::PreviewResult &result, std::shared_ptr<const kw::SceneSet> scenes) {
+        hasPicture_ = result.hasPicture && scenes;
+        message_ = result.message;
+        notes_.clear();
+        for (const std::string &n : result.notes)
+            notes_ += (notes_.empty() ? "" : "\n") + n;
+        scenes_ = std::move(scenes);
+        selectScene();
+    }
+    void setHeightScale(double scale) {
+        if (scale == heightScale_ || !(scale > 0)) return;
+        heightScale_ = scale;
+        selectScene();
+    }
+    void resize(int w, int h) {
+        camera_.setViewport(std::max(w, 1), std::max(h, 1));
+        if (fitted_) kw::fitScene(camera_, *scene_);
+    }
+    void fitToView() {
+        fitted_ = true;
+        kw::fitScene(camera_, *scene_);
+        invalidate();
+    }
+    // Back to the first view: from the south-east, fitted.
+    void resetView() {
+        camera_.setOrientation(kw::OrbitCamera::kStartAzimuthDeg, kw::OrbitCamera::kStartElevationDeg);
+        fitToView();
+    }
+
+    void press(bool orbit, POINT at) {
+        drag_ = orbit ? Drag::Orbit : Drag::Pan;
+        dragLast_ = at;
+        SetCapture(hwnd);
+        SetCursor(LoadCursorW(nullptr, orbit ? IDC_SIZEALL : IDC_HAND));
+    }
+    void move(POINT at) {
+        if (drag_ == Drag::None) return;
+        const double dx = at.x - dragLast_.x, dy = at.y - dragLast_.y;
+        dragLast_ = at;
+        if (drag_ == Drag::Orbit)
+            camera_.orbit(dx, dy);
+        else
+            camera_.pan(dx, dy);
+        fitted_ = false;
+        invalidate();
+    }
+    void release() {
+        drag_ = Drag::None;
+        if (GetCapture() == hwnd) ReleaseCapture();
+    }
+    void doubleClick() {
+        release();
+        fitToView();
+    }
+    void wheel(double steps, POINT at) {
+        if (steps == 0 || !hasPicture_) return;
+        camera_.zoomAbout(kw::scenePointUnder(*scene_, camera_, at.x, at.y),
+                          std::pow(kw::kWheelZoomStep, steps));
+        fitted_ = false;
+        invalidate();
+    }
+
+    void paint(HDC dc) {
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        const int w = std::max<int>(1, rc.right), h = std::max<int>(1, rc.bottom);
+        if (!gl_.makeCurrent() || !bindFramebuffer(w, h)) return;
+        if (uploadPending_) {
+            uploadPending_ = false;
+            renderer_.upload(*scene_);
+        }
+        frame_.Viewport(0, 0, w, h);
+        renderer_.draw(camera_.viewProjection(), hasPicture_);
+        pixels_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        frame_.PixelStorei(GL_PACK_ALIGNMENT, 4);
+        frame_.ReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels_.data());
+        // OpenGL's rows run bottom up, the bitmap's top down.
+        auto row = [this, w](int y) { return pixels_.begin() + static_cast<std::ptrdiff_t>(y) * w; };
+        for (int y = 0; y < h / 2; ++y)
+            std::swap_ranges(row(y), row(y) + w, row(h - 1 - y));
+        Gdiplus::Bitmap bitmap(w, h, w * 4, PixelFormat32bppRGB, reinterpret_cast<BYTE *>(pixels_.data()));
+        {
+            Gdiplus::Graphics g(&bitmap);
+            paintOverlay(g, w, h);
+        }
+        Gdiplus::Rect all(0, 0, w, h);
+        Gdiplus::BitmapData data{};
+        if (bitmap.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppRGB, &data) != Gdiplus::Ok)
+            return;
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = data.Stride / 4;
+        info.bmiHeader.biHeight = -h; // top down
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(w), static_cast<DWORD>(h), 0, 0, 0,
+                          static_cast<UINT>(h), data.Scan0, &info, DIB_RGB_COLORS);
+        bitmap.UnlockBits(&data);
+    }
+
+  private:
+    enum class Drag { None, Orbit, Pan };
+
+    void selectScene() {
+        scene_ = &kw::sceneAtHeight(scenes_.get(), heightScale_);
+        if (hasPicture_) {
+            camera_.setScene(scene_->bounds);
+            if (fitted_) kw::fitScene(camera_, *scene_);
+        }
+        uploadPending_ = true;
+        invalidate();
+    }
+
+    // A framebuffer of w × h pixels, colour and depth, bound for drawing; made anew when the
+    // size changes. No multisampling, as on Linux: a software renderer would take half again
+    // as long for each frame.
+    bool bindFramebuffer(int w, int h) {
+        if (framebuffer_ && w == framebufferW_ && h == framebufferH_) {
+            frame_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+            return true;
+        }
+        releaseFramebuffer();
+        frame_.GenFramebuffers(1, &framebuffer_);
+        frame_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        frame_.GenRenderbuffers(2, renderbuffers_);
+        const GLenum formats[] = {GL_RGBA8, GL_DEPTH_COMPONENT24};
+        const GLenum attachments[] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT};
+        for (int i = 0; i < 2; ++i) {
+            frame_.BindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[i]);
+            frame_.RenderbufferStorage(GL_RENDERBUFFER, formats[i], w, h);
+            frame_.FramebufferRenderbuffer(GL_FRAMEBUFFER, attachments[i], GL_RENDERBUFFER,
+                                           renderbuffers_[i]);
+        }
+        framebufferW_ = w;
+        framebufferH_ = h;
+        return frame_.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    void releaseFramebuffer() {
+        if (!framebuffer_) return;
+        frame_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        frame_.DeleteFramebuffers(1, &framebuffer_);
+        frame_.DeleteRenderbuffers(2, renderbuffers_);
+        framebuffer_ = 0;
+    }
+
+    // What the renderer leaves to the window: the message in place of a picture, or the
+    // connectors' heads, the arrows with their numbers and the notes.
+    void paintOverlay(Gdiplus::Graphics &g, int w, int h) const {
+        g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+        HDC dc = GetDC(hwnd);
+        Gdiplus::Font normal(dc, font);
+        Gdiplus::Font bold(dc, boldFont);
+        Gdiplus::Font large(dc, messageFont);
+        ReleaseDC(hwnd, dc);
+        if (!hasPicture_) {
+            if (!message_.empty()) paintMessage(g, {16, 16, w - 32.0, h - 32.0}, message_, large);
+            return;
+        }
+        for (const kw::ArrowHead &head : kw::sceneConnectorHeads(*scene_, camera_))
+            paintConnectorHead(g, head);
+        constexpr double r = kw::kArrowLabelRadius;
+        for (const kw::ArrowMark &a : kw::sceneArrows(*scene_, camera_)) {
+            paintArrowShaft(g, a);
+            paintBranchDisc(g, {a.label.x - r, a.label.y - r, 2 * r, 2 * r}, std::to_string(a.branch), bold,
+                            false);
+        }
+        if (notes_.empty()) return;
+        const kw::WidgetRect area{12, 11, std::max(40.0, w - 24.0), std::max(20.0, h - 22.0)};
+        const kw::WidgetRect used = measure().wrapped(area, notes_, kw::LabelFont::Normal, false);
+        paintNoteBox(g, used.adjusted(-4, -3, 4, 3), notes_, normal, true);
+    }
+
+    GlContext gl_; // first: it goes last
+    kw::GlFunctions functions_;
+    kw::GlFrameFunctions frame_;
+    kw::SceneRenderer renderer_;
+    GLuint framebuffer_ = 0;
+    GLuint renderbuffers_[2] = {};
+    int framebufferW_ = 0, framebufferH_ = 0;
+    std::vector<std::uint32_t> pixels_;
+
+    bool hasPicture_ = false;
+    std::string message_, notes_;
+    std::shared_ptr<const kw::SceneSet> scenes_;
+    const kw::Scene3D *scene_ = &kw::sceneAtHeight(nullptr, 1);
+    double heightScale_ = 1;
+    bool uploadPending_ = true;
+    kw::OrbitCamera camera_;
+    bool fitted_ = true;
+    Drag drag_ = Drag::None;
+    POINT dragLast_{};
 };
 
 // --- the window ------------------------------------------------------------------------
@@ -641,6 +1043,59 @@ class Window {
         }
     }
 
+    static LRESULT CALLBACK view3DProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+        auto *view = reinterpret_cast<View3D *>(GetWindowLongPtrW(h, GWLP_USERDATA));
+        if (msg == WM_ERASEBKGND) return 1;
+        if (!view) return DefWindowProcW(h, msg, wp, lp);
+        const POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        switch (msg) {
+        case WM_LBUTTONDOWN:
+            view->press(true, at);
+            return 0;
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+            view->press(false, at);
+            return 0;
+        case WM_MOUSEMOVE:
+            // A button let go where the window did not hear it (outside, or while another
+            // window had the mouse) ends the drag.
+            if ((wp & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0) view->release();
+            view->move(at);
+            return 0;
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONUP:
+            view->release();
+            return 0;
+        case WM_LBUTTONDBLCLK:
+            view->doubleClick();
+            return 0;
+        case WM_SIZE:
+            view->resize(LOWORD(lp), HIWORD(lp));
+            return 0;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(h, &ps);
+            view->paint(dc);
+            EndPaint(h, &ps);
+            return 0;
+        }
+        default:
+            return DefWindowProcW(h, msg, wp, lp);
+        }
+    }
+
+    // The window's one key of its own, wherever the focus is in it: Ctrl+0 brings the 3D view
+    // back to its first view.
+    bool shortcut(const MSG &msg) {
+        if (msg.message != WM_KEYDOWN || msg.wParam != '0' || GetKeyState(VK_CONTROL) >= 0 ||
+            GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_MENU) < 0 || !msg.hwnd ||
+            GetAncestor(msg.hwnd, GA_ROOT) != hwnd_)
+            return false;
+        showStartView();
+        return true;
+    }
+
     // Called for every message of the thread after it has been dispatched: a change of the
     // keyboard focus inside the window runs the exit reactions, before the control that got
     // the focus by a mouse press sees the release.
@@ -696,12 +1151,16 @@ class Window {
                                    hwnd_, nullptr, instance_, nullptr);
         topView_ = std::make_unique<TopView>(hwnd_);
         topView_->hwnd = preview_;
-        topView_->font = font_;
-        topView_->messageFont = messageFont_;
+        setFaces(*topView_);
         SetWindowLongPtrW(preview_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(topView_.get()));
         setToolTip(preview_, kw::kPreviewToolTip);
+        view3dWindow_ = CreateWindowExW(WS_EX_CLIENTEDGE, kView3DClass, L"", WS_CHILD, 0, 0, 10, 10, hwnd_,
+                                        nullptr, instance_, nullptr);
+        setToolTip(view3dWindow_, kw::kView3DToolTip);
+        buildSwitches();
         // While an angle is typed, the closing angle shows the value of the picture on screen.
         topView_->onShown = [this](const kw::PreviewResult &r) {
+            showResult(r);
             if (!r.closingAngle) return;
             if (HWND h = hwndFor(form_.lblAWinkel1))
                 SetWindowTextW(
@@ -873,6 +1332,11 @@ class Window {
     }
 
     void click(HWND h) {
+        for (const auto &[button, action] : switchActions_)
+            if (button == h) {
+                action();
+                return;
+            }
         for (const auto &[button, action] : actions_)
             if (button == h) {
                 memoToModel();
@@ -946,13 +1410,20 @@ class Window {
         case WM_MOUSEWHEEL: {
             // The wheel goes to the control with the focus and on to the window; the top
             // view, which never takes the focus, takes it while the cursor is over it.
-            POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-            RECT r;
-            GetWindowRect(preview_, &r);
-            if (!PtInRect(&r, at)) break;
-            ScreenToClient(preview_, &at);
-            topView_->wheel(GET_WHEEL_DELTA_WPARAM(wp) / 120.0, at);
-            return 0;
+            const double steps = GET_WHEEL_DELTA_WPARAM(wp) / 120.0;
+            for (HWND pane : {preview_, view3dWindow_}) {
+                POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+                RECT r;
+                GetWindowRect(pane, &r);
+                if (!IsWindowVisible(pane) || !PtInRect(&r, at)) continue;
+                ScreenToClient(pane, &at);
+                if (pane == preview_)
+                    topView_->wheel(steps, at);
+                else if (view3d_)
+                    view3d_->wheel(steps, at);
+                return 0;
+            }
+            break;
         }
         case WM_CTLCOLOREDIT:
             if (unreadable_.count(reinterpret_cast<HWND>(lp)) != 0) {
@@ -1222,8 +1693,213 @@ class Window {
         GetClientRect(hwnd_, &rc);
         const int x = px(FormSizes::kFormWidth), top = px(FormSizes::kPreviewMargin);
         const int memoTop = px(kw::memoTopFor(unscaled(rc.bottom)));
-        MoveWindow(preview_, x, top, std::max<int>(rc.right - x - top, 0), memoTop - 2 * top, TRUE);
+        area_ = {x, top, x + std::max<int>(rc.right - x - top, 0), memoTop - top};
+        if (mode_ == kw::PreviewMode::SideBySide && !sideBySideFits()) mode_ = kw::PreviewMode::ThreeD;
+        updateSwitches();
         MoveWindow(memo_, 0, memoTop, rc.right, std::max<int>(rc.bottom - memoTop, 0), TRUE);
+    }
+
+    void setFaces(Pane &pane) const {
+        pane.font = font_;
+        pane.boldFont = boldFont_;
+        pane.messageFont = messageFont_;
+    }
+
+    // --- the preview's place: switches, top view, 3D view ---
+
+    std::vector<HWND> switchWindows() const {
+        std::vector<HWND> all(modeButtons_.begin(), modeButtons_.end());
+        all.push_back(heightLabel_);
+        all.insert(all.end(), heightButtons_.begin(), heightButtons_.end());
+        all.push_back(startButton_);
+        return all;
+    }
+
+    // The switches are for the mouse, as on Linux: they never take the focus, so that the
+    // form's tab order and its boxes' exit reactions stay the form's own.
+    void buildSwitches() {
+        auto button = [this](const std::string &text, const std::string &tip, DWORD style,
+                             std::function<void()> action) {
+            HWND h = CreateWindowExW(0, L"BUTTON", wide(text).c_str(), WS_CHILD | style, 0, 0, 10, 10, hwnd_,
+                                     nullptr, instance_, nullptr);
+            SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+            SetWindowSubclass(h, noFocusButtonProc, 0, reinterpret_cast<DWORD_PTR>(this));
+            setToolTip(h, tip);
+            switchActions_.push_back({h, std::move(action)});
+            return h;
+        };
+        constexpr DWORD kSwitch = BS_CHECKBOX | BS_PUSHLIKE;
+        for (std::size_t m = 0; m < modeButtons_.size(); ++m)
+            modeButtons_[m] = button(kw::kPreviewModeSwitches[m].text, kw::kPreviewModeSwitches[m].toolTip,
+                                     kSwitch, [this, m] { setMode(static_cast<kw::PreviewMode>(m)); });
+        heightLabel_ = CreateWindowExW(0, L"STATIC", wide(kw::kHeightsLabel.text).c_str(),
+                                       WS_CHILD | SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX | SS_NOTIFY, 0, 0,
+                                       10, 10, hwnd_, nullptr, instance_, nullptr);
+        SendMessageW(heightLabel_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        setToolTip(heightLabel_, kw::kHeightsLabel.toolTip);
+        for (std::size_t i = 0; i < heightButtons_.size(); ++i)
+            heightButtons_[i] = button(kw::heightSwitchText(kw::kHeightScales[i]),
+                                       kw::heightSwitchToolTip(kw::kHeightScales[i]), kSwitch,
+                                       [this, i] { applyHeightScale(i); });
+        startButton_ = button(kw::kStartViewText, kw::startViewToolTip("Strg+0"), BS_PUSHBUTTON,
+                              [this] { showStartView(); });
+    }
+
+    bool sideBySideFits() const {
+        return unscaled(area_.right - area_.left) >= kw::PreviewAreaSizes::kSideBySideMinWidth;
+    }
+
+    // Shows the views of `mode`. Side by side falls back to the 3D view alone where the
+    // place is too narrow; the 3D view falls back to the top view where OpenGL is missing.
+    void setMode(kw::PreviewMode mode) {
+        if (mode == kw::PreviewMode::SideBySide && !sideBySideFits()) mode = kw::PreviewMode::ThreeD;
+        if (mode != kw::PreviewMode::Top && !ensureView3D()) mode = kw::PreviewMode::Top;
+        mode_ = mode;
+        // The worker makes the 3D view's scenes only while the view is shown.
+        topView_->setScenesWanted(mode_ != kw::PreviewMode::Top);
+        if (mode_ != kw::PreviewMode::Top && view3dStale_) showResult(topView_->result());
+        updateSwitches();
+    }
+
+    // The 3D view is made when it is first asked for; where it cannot be, the 3D switch says
+    // why from then on.
+    bool ensureView3D() {
+        if (view3d_ || !unavailable_.empty()) return unavailable_.empty();
+        auto view = std::make_unique<View3D>();
+        if (std::string why = view->create(instance_); !why.empty()) {
+            unavailable_ = why;
+            return false;
+        }
+        view3d_ = std::move(view);
+        view3d_->hwnd = view3dWindow_;
+        setFaces(*view3d_);
+        view3d_->setHeightScale(kw::kHeightScales[heightIndex_]);
+        RECT rc;
+        GetClientRect(view3dWindow_, &rc);
+        view3d_->resize(rc.right, rc.bottom);
+        SetWindowLongPtrW(view3dWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view3d_.get()));
+        view3dStale_ = true;
+        return true;
+    }
+
+    // Every result the top view shows goes to the 3D view while that is shown.
+    void showResult(const kw::PreviewResult &result) {
+        if (!view3d_ || mode_ == kw::PreviewMode::Top) {
+            view3dStale_ = true;
+            return;
+        }
+        // A picture computed while the 3D view was hidden has no scenes yet.
+        if (!topView_->scenes()) topView_->ensureScenes();
+        auto scenes = topView_->scenes();
+        if (!scenes) return; // they come with the next picture
+        view3d_->setScenes(result, std::move(scenes));
+        view3dStale_ = false;
+    }
+
+    void applyHeightScale(std::size_t i) {
+        heightIndex_ = i;
+        if (view3d_) view3d_->setHeightScale(kw::kHeightScales[i]);
+        updateSwitches();
+    }
+
+    void showStartView() {
+        if (view3d_ && mode_ != kw::PreviewMode::Top) view3d_->resetView();
+    }
+
+    void updateSwitches() {
+        if (!startButton_) return;
+        const bool available = unavailable_.empty();
+        HWND three = modeButtons_[static_cast<std::size_t>(kw::PreviewMode::ThreeD)];
+        EnableWindow(three, available);
+        setWindowTextIfChanged(
+            three,
+            wide(available ? kw::kPreviewModeSwitches[static_cast<std::size_t>(kw::PreviewMode::ThreeD)].text
+                           : kw::kNo3DSwitchText));
+        EnableWindow(modeButtons_[static_cast<std::size_t>(kw::PreviewMode::SideBySide)],
+                     available && sideBySideFits());
+        for (std::size_t m = 0; m < modeButtons_.size(); ++m)
+            SendMessageW(modeButtons_[m], BM_SETCHECK,
+                         m == static_cast<std::size_t>(mode_) ? BST_CHECKED : BST_UNCHECKED, 0);
+        for (std::size_t i = 0; i < heightButtons_.size(); ++i)
+            SendMessageW(heightButtons_[i], BM_SETCHECK, i == heightIndex_ ? BST_CHECKED : BST_UNCHECKED, 0);
+        placeArea(available && mode_ != kw::PreviewMode::Top);
+        if (!available) showNo3DReason(three);
+    }
+
+    // Why there is no 3D view, in the 3D switch's tooltip. A disabled control hears nothing of
+    // the mouse (its window does), so the tip belongs to the window, over the switch's place.
+    void showNo3DReason(HWND three) {
+        RECT r;
+        GetWindowRect(three, &r);
+        MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT *>(&r), 2);
+        TTTOOLINFOW ti{};
+        ti.cbSize = sizeof ti;
+        ti.uFlags = TTF_SUBCLASS;
+        ti.hwnd = hwnd_;
+        ti.uId = kNo3DTipId;
+        ti.rect = r;
+        const std::wstring text = wide(unavailable_ + kw::kNo3DTopViewStays);
+        if (tipTexts_[nullptr] == text) {
+            SendMessageW(tips_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&ti));
+            return;
+        }
+        SendMessageW(tips_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+        tipTexts_[nullptr] = text;
+        ti.lpszText = tipTexts_[nullptr].data();
+        SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+
+    // The switches in rows by the rule every window follows, the views below them.
+    void placeArea(bool heights) {
+        auto textWidth = [this](HWND h) {
+            const std::wstring t = windowText(h);
+            HDC dc = GetDC(h);
+            HGDIOBJ old = SelectObject(dc, font_);
+            SIZE s{};
+            GetTextExtentPoint32W(dc, t.c_str(), static_cast<int>(t.size()), &s);
+            SelectObject(dc, old);
+            ReleaseDC(h, dc);
+            return unscaled(s.cx);
+        };
+        constexpr int kButtonPadding = 16;
+        std::vector<std::vector<HWND>> groups;
+        for (HWND b : modeButtons_)
+            groups.push_back({b});
+        groups.push_back({heightLabel_});
+        groups.back().insert(groups.back().end(), heightButtons_.begin(), heightButtons_.end());
+        groups.push_back({startButton_});
+        std::vector<std::vector<int>> widths;
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            widths.emplace_back();
+            const bool shown = g < modeButtons_.size() || heights;
+            for (HWND h : groups[g]) {
+                ShowWindow(h, shown ? SW_SHOWNA : SW_HIDE);
+                if (shown) widths.back().push_back(textWidth(h) + (h == heightLabel_ ? 2 : kButtonPadding));
+            }
+        }
+        int barHeight = 0;
+        const auto places =
+            kw::placeSwitchRows(widths, modeButtons_.size(), unscaled(area_.right - area_.left), barHeight);
+        std::size_t next = 0;
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            for (std::size_t i = 0; i < widths[g].size(); ++i) {
+                const kw::WidgetRect &r = places[next++];
+                MoveWindow(groups[g][i], area_.left + px(r.x), area_.top + px(r.y), px(r.w), px(r.h), TRUE);
+            }
+        const int gap = px(kw::PreviewAreaSizes::kGap);
+        const int left = area_.left, top = area_.top + px(barHeight) + gap;
+        const int w = area_.right - area_.left, h = std::max<int>(area_.bottom - top, 0);
+        const bool three = view3d_ && mode_ != kw::PreviewMode::Top;
+        if (three && mode_ == kw::PreviewMode::SideBySide) {
+            const int half = (w - gap) / 2;
+            MoveWindow(preview_, left, top, half, h, TRUE);
+            MoveWindow(view3dWindow_, left + w - half, top, half, h, TRUE);
+        } else {
+            MoveWindow(preview_, left, top, w, h, TRUE);
+            MoveWindow(view3dWindow_, left, top, w, h, TRUE);
+        }
+        ShowWindow(preview_, !three || mode_ == kw::PreviewMode::SideBySide ? SW_SHOWNA : SW_HIDE);
+        ShowWindow(view3dWindow_, three ? SW_SHOWNA : SW_HIDE);
     }
 
     // A new DPI: every control at its scaled place, in new faces.
@@ -1254,8 +1930,10 @@ class Window {
             }
         }
         SendMessageW(memo_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
-        topView_->font = font_;
-        topView_->messageFont = messageFont_;
+        for (Pane *pane : {static_cast<Pane *>(topView_.get()), static_cast<Pane *>(view3d_.get())})
+            if (pane) setFaces(*pane);
+        for (HWND h : switchWindows())
+            SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
         layoutResizable();
     }
 
@@ -1333,13 +2011,26 @@ class Window {
     HWND spinArrows_ = nullptr;
     HWND tips_ = nullptr;
     HBRUSH unreadableBrush_ = nullptr;
-    std::map<HWND, std::wstring> tipTexts_;  // the tooltips keep pointers to their texts
+    std::map<HWND, std::wstring> tipTexts_;  // the tooltips keep pointers to their texts (null: the window's)
     std::map<HWND, std::string> unreadable_; // boxes a run cannot read, with the error
     HWND memo_ = nullptr;
     HWND preview_ = nullptr;
     HWND lastFocus_ = nullptr;
     HWND focusBeforeDeactivation_ = nullptr;
     std::unique_ptr<TopView> topView_;
+    // The preview's place: the switches over the top view, the 3D view, or both side by side.
+    RECT area_{};
+    kw::PreviewMode mode_ = kw::PreviewMode::Top;
+    std::array<HWND, std::size(kw::kPreviewModeSwitches)> modeButtons_{};
+    HWND heightLabel_ = nullptr;
+    std::array<HWND, std::size(kw::kHeightScales)> heightButtons_{};
+    std::size_t heightIndex_ = 0;
+    HWND startButton_ = nullptr;
+    std::vector<std::pair<HWND, std::function<void()>>> switchActions_;
+    HWND view3dWindow_ = nullptr;
+    std::unique_ptr<View3D> view3d_; // once the 3D view was asked for and could be made
+    bool view3dStale_ = true;        // results arrived while the 3D view was hidden
+    std::string unavailable_;        // why there is no 3D view, once that is known
     bool syncing_ = false;
     bool closeWithoutAsking_ = false;
     std::string closingCaption_;
@@ -1363,7 +2054,18 @@ bool registerClasses(HINSTANCE instance) {
     pc.hInstance = instance;
     pc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     pc.lpszClassName = kPreviewClass;
-    return RegisterClassExW(&pc) != 0;
+    if (!RegisterClassExW(&pc)) return false;
+    pc.lpfnWndProc = Window::view3DProc;
+    pc.lpszClassName = kView3DClass;
+    if (!RegisterClassExW(&pc)) return false;
+    WNDCLASSEXW gl{};
+    gl.cbSize = sizeof gl;
+    // The context's window keeps its own device context for as long as it lives.
+    gl.style = CS_OWNDC;
+    gl.lpfnWndProc = DefWindowProcW;
+    gl.hInstance = instance;
+    gl.lpszClassName = kGlClass;
+    return RegisterClassExW(&gl) != 0;
 }
 
 } // namespace
@@ -1384,7 +2086,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
             if (window.create(show)) {
                 MSG msg;
                 while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-                    if (!window.dialogMessage(msg)) {
+                    if (!window.shortcut(msg) && !window.dialogMessage(msg)) {
                         TranslateMessage(&msg);
                         DispatchMessageW(&msg);
                     }

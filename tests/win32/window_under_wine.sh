@@ -27,6 +27,39 @@ same_bytes() {
 cp "$root/examples/x-kreuzung.ini" x.ini
 start_window "$exe"
 
+# The 3D view draws: the switch right of "Draufsicht" shows the crossing lit, road in the
+# middle; a drag turns it; Ctrl+0 brings back the very first view; "Draufsicht" the top view.
+road=$(awk -F'[{}, ]+' '/Rgb road\{/ { print $4, $5, $6 }' "$root/view/Palette.h")
+road_in_middle() {
+    local width height r g b want_r want_g want_b
+    read -r width height < <(identify -format '%w %h\n' "$work/views.ppm")
+    read -r r g b < <(pixel "$work/views.ppm" $((width / 2)) $((height / 2)))
+    read -r want_r want_g want_b <<<"$road"
+    [ $((r - want_r)) -le 2 ] && [ $((want_r - r)) -le 2 ] && [ $((g - want_g)) -le 2 ] &&
+        [ $((want_g - g)) -le 2 ] && [ $((b - want_b)) -le 2 ] && [ $((want_b - b)) -le 2 ]
+}
+shown_3d() {
+    road_in_middle && ! same_pixels "$work/views.ppm" top.ppm
+}
+# The pointer stays off the window but for its clicks, so that no tooltip stands in a shot.
+xdotool mousemove 0 999
+wait_views "the top view shows no road in its middle" road_in_middle
+cp "$work/views.ppm" top.ppm
+press_next_switch
+wait_views "the 3D view shows no lit road in its middle" shown_3d
+cp "$work/views.ppm" start-view.ppm
+read -r width height < <(identify -format '%w %h\n' start-view.ppm)
+# Wine hands on the pointer's newest place with every mouse message it takes from the X
+# server: the button is let go only once the turn is seen.
+xdotool mousemove --window "$main" $((preview_left + width / 2)) $((views_top + height / 2)) mousedown 1
+xdotool mousemove_relative 40 15
+wait_views "a drag does not turn the 3D view" eval '! same_pixels "$work/views.ppm" start-view.ppm'
+xdotool mouseup 1 mousemove 0 999
+keys ctrl+0
+wait_views "Ctrl+0 does not bring back the first 3D view" same_pixels "$work/views.ppm" start-view.ppm
+xdotool mousemove --window "$main" $((preview_left + 4)) "$switches_y" click 1 mousemove 0 999
+wait_views "Draufsicht does not bring back the top view" same_pixels "$work/views.ppm" top.ppm
+
 # Start-up: the focus is on "i3d-File"; Tab passes the file name and reaches "Breite" (Go is
 # greyed and the verge is off).
 keys Tab Tab Tab

@@ -94,3 +94,50 @@ through_dialog() {
     wait_gone "$1"
     focus "$main"
 }
+
+# "R G B" of the pixel (x, y) of a picture.
+pixel() {
+    local at="p{$2,$3}"
+    convert "$1" -format "%[fx:round(255*$at.r)] %[fx:round(255*$at.g)] %[fx:round(255*$at.b)]\n" info:
+}
+# Whether two pictures agree in every pixel.
+same_pixels() {
+    local differing
+    differing=$(compare -metric AE "$1" "$2" null: 2>&1 || true)
+    [ "${differing%% *}" = 0 ]
+}
+
+# Where the pictures stand in a window of its first size at 96 dpi (app/FormLayout.h): right of
+# the form's 683 pixels and 8 from the window's edges, the switches in one row of 24 pixels on
+# top, the views 6 pixels below it and 8 above the memo.
+preview_left=683
+switches_y=20
+views_top=38
+views_bottom=584
+# Presses the switch right of the one that is checked, which shows in the highlight colour:
+# where it stands depends on how wide the face draws the words before it.
+press_next_switch() {
+    local x
+    # Along a line above the words, inside the switches: the checked one's colour is that 4
+    # pixels in.
+    x=$(import -window "$main" -crop "400x1+$preview_left+11" +repage -depth 8 txt:- 2>/dev/null |
+        awk 'NR == 6 { hl = $3 } NR > 6 && x == "" { if ($3 == hl) seen = 1; else if (seen) { x = $1; sub(/,.*/, "", x) } }
+             END { print x }')
+    [ -n "$x" ] || fail "no switch right of the checked one"
+    xdotool mousemove --window "$main" $((preview_left + x + 12)) "$switches_y" click 1
+    # Away from the window, so that no tooltip stands over it.
+    xdotool mousemove 0 999
+}
+# Waits until `check ARGS` holds for the views as shown now ($work/views.ppm), polling.
+wait_views() {
+    local what=$1 width
+    shift
+    width=$(xdotool getwindowgeometry --shell "$main" | sed -n 's/^WIDTH=//p')
+    for _ in $(seq 150); do
+        import -window "$main" -crop "$((width - 8 - preview_left))x$((views_bottom - views_top))+$preview_left+$views_top" \
+            +repage "$work/views.ppm" 2>/dev/null
+        "$@" && return 0
+        sleep 0.1
+    done
+    fail "$what"
+}
