@@ -89,6 +89,8 @@ void PreviewPane::setResult(kw::PreviewResult result) {
     worker_->cancel();
     lastInputs_.reset();
     kw::PreviewFrame frame;
+    frame.meshVertices = result.mesh.vertices.size();
+    frame.meshTriangles = result.mesh.triangles.size();
     frame.geometry = kw::buildPreviewGeometry(result);
     if (worker_->scenesWanted())
         frame.scenes = std::make_shared<const kw::SceneSet>(kw::buildSceneSet(result, kw::scenePalette()));
@@ -104,7 +106,7 @@ void PreviewPane::ensureScenes() {
     if (frame_.scenes || (computing_ && requestHasScenes_)) return;
     // A large picture goes back to the worker (a request still running without scenes is
     // overtaken); a small one, or one shown at once, gets its scenes here.
-    if (lastInputs_ && frame_.result.mesh.triangles.size() > kw::kSceneQuickTriangles) {
+    if (lastInputs_ && frame_.meshTriangles > kw::kSceneQuickTriangles) {
         setInputs(*lastInputs_);
         return;
     }

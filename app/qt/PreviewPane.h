@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -77,7 +78,11 @@ class PreviewPane : public QWidget {
     // slow or gated computation; for requests from now on.
     void setComputation(kw::PreviewComputation computation);
 
+    // The result shown; of a large one computed on the worker without its mesh and the data
+    // per vertex and per triangle (kw::PreviewFrame says why).
     const kw::PreviewResult &result() const { return frame_.result; }
+    // Triangles of the shown result's mesh.
+    std::size_t meshTriangles() const { return frame_.meshTriangles; }
     // The 3D view's scenes of the result shown; empty unless they were wanted for it.
     std::shared_ptr<const kw::SceneSet> scenes() const { return frame_.scenes; }
     // Whether pictures from now on come with the 3D view's scenes (made on the worker).
