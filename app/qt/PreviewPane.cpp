@@ -118,11 +118,12 @@ void PreviewPane::show(kw::PreviewFrame frame) {
     worker_->dispose(std::exchange(frame_, std::move(frame)));
     notes_ = QString::fromStdString(frame_.geometry.notesText);
     ++shown_;
-    computing_ = worker_->busy();
+    const bool wasComputing = std::exchange(computing_, worker_->busy());
     if (fitted_) applyFit();
     update();
     if (resultListener_) resultListener_(frame_.result);
     if (onShown) onShown(frame_.result);
+    if (computingListener_ && computing_ != wasComputing) computingListener_(computing_);
 }
 
 void PreviewPane::takeFinished() {
@@ -138,6 +139,7 @@ void PreviewPane::setInputs(const kw::CrossingInputs &in) {
     if (!computing_) {
         computing_ = true;
         update();
+        if (computingListener_) computingListener_(true);
     }
 }
 
@@ -324,7 +326,13 @@ void PreviewPane::paintConnectorHead(QPainter &p, const kw::ArrowHead &head) {
 // --- labels ----------------------------------------------------------------------------
 
 kw::TextMeasure PreviewPane::textMeasure() const {
-    auto fontOf = [this](kw::LabelFont f) { return f == kw::LabelFont::Message ? messageFont() : font(); };
+    return textMeasureFor(font());
+}
+
+kw::TextMeasure PreviewPane::textMeasureFor(const QFont &font) {
+    auto fontOf = [font](kw::LabelFont f) {
+        return f == kw::LabelFont::Message ? messageFontOf(font) : font;
+    };
     auto widget = [](const QRectF &r) { return kw::WidgetRect{r.x(), r.y(), r.width(), r.height()}; };
     kw::TextMeasure m;
     m.lineSize = [fontOf, widget](const std::string &text, kw::LabelFont f) {
@@ -341,7 +349,10 @@ kw::TextMeasure PreviewPane::textMeasure() const {
 }
 
 QFont PreviewPane::messageFont() const {
-    QFont f = font();
+    return messageFontOf(font());
+}
+
+QFont PreviewPane::messageFontOf(QFont f) {
     f.setPointSizeF(f.pointSizeF() * 1.2);
     return f;
 }
@@ -381,21 +392,36 @@ void PreviewPane::paintLabel(QPainter &p, const Label &label) const {
         p.restore();
         return;
     case Label::Kind::Notes:
-    case Label::Kind::Busy: {
-        p.save();
-        p.setClipRect(label.rect);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, 225));
-        p.drawRect(label.rect);
-        const bool notes = label.kind == Label::Kind::Notes;
-        p.setPen(notes ? noteColor() : textColor());
-        const Qt::Alignment align = notes ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignCenter;
-        p.drawText(notes ? label.rect.adjusted(4, 3, -4, -3) : label.rect,
-                   static_cast<int>(align | Qt::TextWordWrap), label.text);
-        p.restore();
+    case Label::Kind::Busy:
+        paintBoxedLabel(p, label);
         return;
     }
-    }
+}
+
+void PreviewPane::paintBoxedLabel(QPainter &p, const Label &label) {
+    p.save();
+    p.setClipRect(label.rect);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 225));
+    p.drawRect(label.rect);
+    const bool notes = label.kind == Label::Kind::Notes;
+    p.setPen(notes ? noteColor() : textColor());
+    const Qt::Alignment align = notes ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignCenter;
+    p.drawText(notes ? label.rect.adjusted(4, 3, -4, -3) : label.rect,
+               static_cast<int>(align | Qt::TextWordWrap), label.text);
+    p.restore();
+}
+
+std::optional<PreviewPane::Label> PreviewPane::busyLabel(const QFont &font, QSize size) {
+    kw::PreviewLabelScene scene;
+    scene.width = size.width();
+    scene.height = size.height();
+    scene.computing = true;
+    for (const kw::PreviewLabel &l : kw::placePreviewLabels(scene, textMeasureFor(font)))
+        if (l.kind == Label::Kind::Busy)
+            return Label{l.kind, QString::fromStdString(l.text),
+                         QRectF(l.rect.x, l.rect.y, l.rect.w, l.rect.h)};
+    return std::nullopt;
 }
 
 // A blue disc with a light ring, so that it stands out on the road, the verge and the
