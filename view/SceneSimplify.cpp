@@ -26,8 +26,10 @@ class PartSimplifier {
     explicit PartSimplifier(const std::vector<MeshVertex> &verts)
         : verts_(verts), local_(verts.size(), kNone) {}
 
+    enum class Border { Kept, Free };
+
     // Appends to `out` the triangles of `indices` simplified to `error` metres.
-    void simplify(const std::vector<unsigned> &indices, double error, unsigned options,
+    void simplify(const std::vector<unsigned> &indices, double error, Border border,
                   std::vector<unsigned> &out) {
         if (indices.empty()) return;
         std::vector<unsigned> mesh(indices.size()), used;
@@ -49,8 +51,9 @@ class PartSimplifier {
         // No triangle count to aim at: the error bound alone says how far to go.
         const float relative = extent > 0 ? static_cast<float>(error / extent) : 0.0f;
         std::vector<unsigned> kept(mesh.size());
-        const std::size_t n = meshopt_simplify(kept.data(), mesh.data(), mesh.size(), positions.data(),
-                                               used.size(), 3 * sizeof(float), 0, relative, options, nullptr);
+        const std::size_t n = meshopt_simplify(
+            kept.data(), mesh.data(), mesh.size(), positions.data(), used.size(), 3 * sizeof(float), 0,
+            relative, border == Border::Kept ? meshopt_SimplifyLockBorder : 0, nullptr);
         for (std::size_t k = 0; k < n; ++k)
             out.push_back(used[kept[k]]);
     }
@@ -150,10 +153,10 @@ DrawnTriangles simplifiedTriangles(const PreviewResult &r, double relativeError)
             if (sectorOf[t] == s)
                 for (const int i : tris[t])
                     part.push_back(static_cast<unsigned>(i));
-        simplifier.simplify(part, passError, meshopt_SimplifyLockBorder, rest);
+        simplifier.simplify(part, passError, PartSimplifier::Border::Kept, rest);
     }
     std::vector<unsigned> kept;
-    simplifier.simplify(rest, passError, 0, kept);
+    simplifier.simplify(rest, passError, PartSimplifier::Border::Free, kept);
     for (std::size_t k = 0; k + 2 < kept.size(); k += 3) {
         out.triangles.push_back(
             {static_cast<int>(kept[k]), static_cast<int>(kept[k + 1]), static_cast<int>(kept[k + 2])});
