@@ -363,6 +363,38 @@ TEST_F(GlInWindow, TheBusyNoteStandsOverThe3DViewWhileAPictureIsComputed) {
     EXPECT_LT(countLight(v->grabFramebuffer(), note->rect), area / 10);
 }
 
+// A large picture computed while the top view was shown has no scenes; switching to 3D
+// computes them on the worker, and till they are there the 3D view shows the busy note, not
+// the picture it showed of an older crossing.
+TEST_F(GlInWindow, ASwitchTo3DShowsTheBusyNoteUntilTheScenesOfALargePictureAreThere) {
+    press(PreviewArea::Mode::ThreeD);
+    View3D *v = area().view3D();
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(v->hasPicture()) << area().unavailable().toStdString();
+    press(PreviewArea::Mode::Top);
+    replaceText(widget<QLineEdit>(form().edtMinPhi), QStringLiteral("0.004"));
+    view_->preview()->updateNow();
+    ASSERT_TRUE(view_->preview()->waitForIdle());
+    ASSERT_GT(view_->preview()->meshTriangles(), kw::kSceneQuickTriangles);
+    EXPECT_FALSE(view_->preview()->scenes());
+
+    auto open = std::make_shared<std::atomic<bool>>(false);
+    view_->preview()->setComputation([open](const kw::CrossingInputs &in, const std::stop_token &stop) {
+        while (!*open && !stop.stop_requested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return kw::makePreview(in, stop);
+    });
+    press(PreviewArea::Mode::ThreeD);
+    EXPECT_FALSE(v->hasPicture());
+    EXPECT_TRUE(v->computing());
+    *open = true;
+    ASSERT_TRUE(view_->preview()->waitForIdle(120000));
+    EXPECT_TRUE(v->hasPicture());
+    EXPECT_FALSE(v->computing());
+    ASSERT_TRUE(v->scenes());
+    EXPECT_EQ(v->scenes()->meshTriangles, view_->preview()->meshTriangles());
+}
+
 // At the window's smallest size, in either mode, every switch shows its whole text: each is
 // as wide as its text asks, inside the preview's width, and none covers another.
 TEST_F(GlInWindow, EverySwitchTextFitsItsButtonAtTheSmallestSize) {
