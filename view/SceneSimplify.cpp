@@ -80,6 +80,12 @@ class PartSimplifier {
 // and each corner's bisector: short lines across the crossing, while the long rows of a fine
 // arc run inside one sector each.
 constexpr std::uint8_t kNoSector = 0xFF;
+// The share of the error bound the sectors' pass may use; the last pass uses the rest, so
+// that both together stay within the bound. The last pass decides how many triangles are
+// drawn (a fifth more than one pass over the whole mesh would leave), so it gets the larger
+// share; the sectors' pass still takes away nearly all. A larger share here makes the last
+// pass quicker but leaves more triangles to draw in every frame.
+constexpr double kSectorShare = 0.15;
 std::size_t sectorsOf(const PreviewResult &r, std::vector<std::uint8_t> &sector) {
     const double pi = std::acos(-1.0);
     std::vector<double> branches;
@@ -138,11 +144,10 @@ DrawnTriangles simplifiedTriangles(const PreviewResult &r, double relativeError)
     // are short lines out from the centre (and the crossing's own edge); the long rows of a
     // fine arc and the seam between road and verge run inside the sectors and are simplified
     // there. A sector fits the processor's caches and needs a small share of the time and
-    // memory the whole mesh would. Half the bound for either pass, so that both together
-    // stay within it.
+    // memory the whole mesh would.
     const MeshBounds &box = r.bounds; // of every vertex
     const double extent = std::max({box.maxX - box.minX, box.maxY - box.minY, box.maxZ - box.minZ});
-    const double passError = relativeError * extent / 2;
+    const double bound = relativeError * extent;
     PartSimplifier simplifier(r.mesh.vertices);
     std::vector<std::uint8_t> sectorOf;
     const std::size_t sectors = sectorsOf(r, sectorOf);
@@ -153,10 +158,10 @@ DrawnTriangles simplifiedTriangles(const PreviewResult &r, double relativeError)
             if (sectorOf[t] == s)
                 for (const int i : tris[t])
                     part.push_back(static_cast<unsigned>(i));
-        simplifier.simplify(part, passError, PartSimplifier::Border::Kept, rest);
+        simplifier.simplify(part, bound * kSectorShare, PartSimplifier::Border::Kept, rest);
     }
     std::vector<unsigned> kept;
-    simplifier.simplify(rest, passError, PartSimplifier::Border::Free, kept);
+    simplifier.simplify(rest, bound * (1 - kSectorShare), PartSimplifier::Border::Free, kept);
     for (std::size_t k = 0; k + 2 < kept.size(); k += 3) {
         out.triangles.push_back(
             {static_cast<int>(kept[k]), static_cast<int>(kept[k + 1]), static_cast<int>(kept[k + 2])});
