@@ -5,22 +5,27 @@
 // the scenes of a new result without OpenGL (on the preview's worker), and what the window's
 // thread does after an input change: taking the scenes, uploading one, drawing the frame. Each on the large
 // crossing (crossing:0) and the heavy one (crossing:1, wide corners at a very fine arc step);
-// rss_mb is the program's resident memory afterwards.
+// rss_mb is the program's resident memory afterwards (it holds what earlier benchmarks left).
+// The window's own memory is measured in a fresh process of this program (BM_View3DWindowMemory),
+// and a key typed into a box of the window in "3D" and "Nebeneinander" while the heavy
+// crossing's picture is computed (BM_KeystrokeWhileComputing3D, goal: under 16 ms).
+#include "app/qt/PreviewArea.h"
 #include "app/qt/PreviewPane.h"
 #include "app/qt/View3D.h"
+#include "bench/BenchWindow.h"
 #include "tests/support/LargeCrossing.h"
 #include "view/PreviewModel.h"
 #include "view/Scene3D.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
-
-#include <unistd.h>
 
 namespace {
 
@@ -37,14 +42,21 @@ kw::CrossingInputs crossing(const benchmark::State &state, int arg) {
     return state.range(arg) == 0 ? largeCrossing() : heavyCrossing();
 }
 
-// Resident memory in MB, from the kernel's count of the process's pages.
-double residentMb() {
-    long pages = 0, resident = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+// A line of /proc/self/status in MB: "VmRSS" (resident now) or "VmHWM" (the most ever resident).
+double statusMb(const char *key) {
+    double kb = 0;
+    if (FILE *f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        const std::size_t n = std::strlen(key);
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, key, n) == 0 && line[n] == ':') kb = std::atof(line + n + 1);
         std::fclose(f);
     }
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    return kb / 1024.0;
+}
+
+double residentMb() {
+    return statusMb("VmRSS");
 }
 
 struct ShownView {
@@ -100,11 +112,89 @@ void BM_View3DUpdateAfterInput(benchmark::State &state) {
 }
 BENCHMARK(BM_View3DUpdateAfterInput)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// --- the window ----------------------------------------------------------------------------
+
+// The window as large as a map maker would make it, showing `mode`.
+struct HeavyWindow : kwbench::BenchWindow {
+    explicit HeavyWindow(PreviewArea::Mode mode) : BenchWindow(heavyCrossing()) {
+        view->resize(1280, 1000);
+        show();
+        view->previewArea()->setMode(mode);
+    }
+    // Computes the window's inputs and lets the window show the picture and free the last one.
+    void computeAndShow() {
+        startComputing();
+        pane().waitForIdle();
+        QTest::qWait(500);
+    }
+};
+
+constexpr const char *kMemoryRun = "--memory-run";
+
+// In a fresh process: the window in "3D" with the heavy crossing at an arc step of 15 degrees
+// (resident memory: the reference), then at its own fine step (resident memory once it is
+// shown, and the most ever resident after a second heavy picture replaced it, as after a key
+// typed), then at 15 degrees again (resident memory after it). Prints the four figures in MB.
+int measureWindowMemory() {
+    HeavyWindow w(PreviewArea::Mode::ThreeD);
+    kw::MainWindow &f = w.view->form();
+    auto arcStep = [&](const char *step) {
+        f.handle([&f, step] { f.edtMinPhi.text = step; });
+        w.view->syncFromModel();
+        w.computeAndShow();
+    };
+    arcStep("15");
+    const double simple = statusMb("VmRSS");
+    arcStep(heavyCrossing().minWinkel.c_str());
+    const double heavy = statusMb("VmRSS");
+    w.computeAndShow();
+    const double peak = statusMb("VmHWM");
+    arcStep("15");
+    std::printf("%.1f %.1f %.1f %.1f\n", simple, heavy, peak, statusMb("VmRSS"));
+    return 0;
+}
+
+void BM_View3DWindowMemory(benchmark::State &state) {
+    double simple = 0, heavy = 0, peak = 0, after = 0;
+    for (auto _ : state) {
+        QProcess run;
+        run.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kMemoryRun)});
+        if (!run.waitForFinished(600000) ||
+            std::sscanf(run.readAllStandardOutput().constData(), "%lf %lf %lf %lf", &simple, &heavy, &peak,
+                        &after) != 4) {
+            state.SkipWithError("the measuring run failed");
+            return;
+        }
+    }
+    state.counters["simple_rss_mb"] = simple;
+    state.counters["heavy_rss_mb"] = heavy;
+    state.counters["peak_mb"] = peak;
+    state.counters["simple_after_rss_mb"] = after;
+}
+BENCHMARK(BM_View3DWindowMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A key typed into a radius box while the heavy crossing's picture is computed, until the box
+// has painted it: in "3D" (mode:1) and "Nebeneinander" (mode:2), and in "Draufsicht" (mode:0)
+// as the reference of the same window without the 3D view.
+void BM_KeystrokeWhileComputing3D(benchmark::State &state) {
+    HeavyWindow w(static_cast<PreviewArea::Mode>(state.range(0)));
+    kwbench::typeWhileComputing(state, w, true);
+}
+BENCHMARK(BM_KeystrokeWhileComputing3D)
+    ->ArgName("mode")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Iterations(100)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
+    if (argc == 2 && std::strcmp(argv[1], kMemoryRun) == 0) return measureWindowMemory();
     const QString problem = View3D::openGLProblem();
     if (!problem.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(problem));

@@ -1,6 +1,8 @@
 #include "view/PreviewWorker.h"
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <utility>
 
 #ifdef _WIN32
@@ -109,6 +111,22 @@ void returnFreedMemory() {
 #endif
 }
 
+// What a shown picture no longer reads of a large result: a fine crossing's hundreds of
+// megabytes would otherwise stay while its picture is shown and while the next one is made.
+void releaseMeshData(PreviewFrame &frame) {
+    frame.meshVertices = frame.result.mesh.vertices.size();
+    frame.meshTriangles = frame.result.mesh.triangles.size();
+    if (frame.meshTriangles <= kSceneQuickTriangles) return;
+    PreviewResult &r = frame.result;
+    std::vector<MeshVertex>().swap(r.mesh.vertices);
+    std::vector<std::array<int, 3>>().swap(r.mesh.triangles);
+    std::vector<std::uint8_t>().swap(r.triangleIsVerge);
+    std::vector<std::uint8_t>().swap(r.triangleFacesDown);
+    std::vector<int>().swap(r.triangleCorner);
+    std::vector<int>().swap(r.vertexRow);
+    returnFreedMemory();
+}
+
 } // namespace
 
 void PreviewWorker::run(const std::stop_token &threadStop) {
@@ -147,6 +165,7 @@ void PreviewWorker::run(const std::stop_token &threadStop) {
         if (scenes && !stop.stop_requested())
             frame.scenes =
                 std::make_shared<const SceneSet>(buildSceneSet(frame.result, scenePalette(), stop));
+        releaseMeshData(frame);
         bool handOut = false;
         {
             const std::lock_guard lock(mutex_);

@@ -11,6 +11,7 @@
 #include "view/Scene3D.h"
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,11 +24,16 @@
 namespace kw {
 
 // A result and its polygons, as the pane shows them, and the 3D view's scenes of it when
-// they were asked for (shared: the 3D view keeps them while the pane moves on).
+// they were asked for (shared: the 3D view keeps them while the pane moves on). Of a result
+// with more than kSceneQuickTriangles triangles the worker keeps only what a shown picture
+// reads: its mesh and the data per vertex and per triangle are freed once the polygons and
+// scenes are made (scenes of such a result are only ever made on the worker, from a new
+// computation), and the counts below tell its size.
 struct PreviewFrame {
     PreviewResult result;
     PreviewGeometry geometry;
     std::shared_ptr<const SceneSet> scenes;
+    std::size_t meshVertices = 0, meshTriangles = 0;
 };
 
 // What the worker runs for one request: kw::makePreview, with the window's names for its

@@ -43,6 +43,9 @@ PreviewArea::PreviewArea(QWidget *host, PreviewPane *topView) : QObject(host), h
     // is first shown); where it does not, the 3D switch finds out when it is pressed.
     if (View3D::openGLProblem().isEmpty()) createView3D();
     top_->setResultListener([this](const kw::PreviewResult &r) { showResult(r); });
+    top_->setComputingListener([this](bool computing) {
+        if (view3d_) view3d_->setComputing(computing);
+    });
     updateSwitches();
 }
 
@@ -155,6 +158,7 @@ void PreviewArea::createView3D() {
     });
     for (std::size_t i = 0; i < heightButtons_.size(); ++i)
         if (heightButtons_[i]->isChecked()) view3d_->setHeightScale(kw::kHeightScales[i]);
+    view3d_->setComputing(top_->computing());
     view3dStale_ = true;
     view3d_->hide();
 }
@@ -173,7 +177,12 @@ void PreviewArea::showResult(const kw::PreviewResult &result) {
     // A picture computed while the 3D view was hidden has no scenes yet.
     if (!top_->scenes()) top_->ensureScenes();
     auto scenes = top_->scenes();
-    if (!scenes) return; // they come with the next picture
+    // They come with the picture being computed; till then the busy note, not the picture of
+    // an older crossing.
+    if (!scenes) {
+        view3d_->setScenes(result, nullptr);
+        return;
+    }
     view3d_->setScenes(result, std::move(scenes));
     view3dStale_ = false;
 }

@@ -89,6 +89,8 @@ void PreviewPane::setResult(kw::PreviewResult result) {
     worker_->cancel();
     lastInputs_.reset();
     kw::PreviewFrame frame;
+    frame.meshVertices = result.mesh.vertices.size();
+    frame.meshTriangles = result.mesh.triangles.size();
     frame.geometry = kw::buildPreviewGeometry(result);
     if (worker_->scenesWanted())
         frame.scenes = std::make_shared<const kw::SceneSet>(kw::buildSceneSet(result, kw::scenePalette()));
@@ -104,7 +106,7 @@ void PreviewPane::ensureScenes() {
     if (frame_.scenes || (computing_ && requestHasScenes_)) return;
     // A large picture goes back to the worker (a request still running without scenes is
     // overtaken); a small one, or one shown at once, gets its scenes here.
-    if (lastInputs_ && frame_.result.mesh.triangles.size() > kw::kSceneQuickTriangles) {
+    if (lastInputs_ && frame_.meshTriangles > kw::kSceneQuickTriangles) {
         setInputs(*lastInputs_);
         return;
     }
@@ -116,11 +118,12 @@ void PreviewPane::show(kw::PreviewFrame frame) {
     worker_->dispose(std::exchange(frame_, std::move(frame)));
     notes_ = QString::fromStdString(frame_.geometry.notesText);
     ++shown_;
-    computing_ = worker_->busy();
+    const bool wasComputing = std::exchange(computing_, worker_->busy());
     if (fitted_) applyFit();
     update();
     if (resultListener_) resultListener_(frame_.result);
     if (onShown) onShown(frame_.result);
+    if (computingListener_ && computing_ != wasComputing) computingListener_(computing_);
 }
 
 void PreviewPane::takeFinished() {
@@ -136,6 +139,7 @@ void PreviewPane::setInputs(const kw::CrossingInputs &in) {
     if (!computing_) {
         computing_ = true;
         update();
+        if (computingListener_) computingListener_(true);
     }
 }
 
@@ -322,7 +326,13 @@ void PreviewPane::paintConnectorHead(QPainter &p, const kw::ArrowHead &head) {
 // --- labels ----------------------------------------------------------------------------
 
 kw::TextMeasure PreviewPane::textMeasure() const {
-    auto fontOf = [this](kw::LabelFont f) { return f == kw::LabelFont::Message ? messageFont() : font(); };
+    return textMeasureFor(font());
+}
+
+kw::TextMeasure PreviewPane::textMeasureFor(const QFont &font) {
+    auto fontOf = [font](kw::LabelFont f) {
+        return f == kw::LabelFont::Message ? messageFontOf(font) : font;
+    };
     auto widget = [](const QRectF &r) { return kw::WidgetRect{r.x(), r.y(), r.width(), r.height()}; };
     kw::TextMeasure m;
     m.lineSize = [fontOf, widget](const std::string &text, kw::LabelFont f) {
@@ -339,7 +349,10 @@ kw::TextMeasure PreviewPane::textMeasure() const {
 }
 
 QFont PreviewPane::messageFont() const {
-    QFont f = font();
+    return messageFontOf(font());
+}
+
+QFont PreviewPane::messageFontOf(QFont f) {
     f.setPointSizeF(f.pointSizeF() * 1.2);
     return f;
 }
@@ -379,21 +392,36 @@ void PreviewPane::paintLabel(QPainter &p, const Label &label) const {
         p.restore();
         return;
     case Label::Kind::Notes:
-    case Label::Kind::Busy: {
-        p.save();
-        p.setClipRect(label.rect);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, 225));
-        p.drawRect(label.rect);
-        const bool notes = label.kind == Label::Kind::Notes;
-        p.setPen(notes ? noteColor() : textColor());
-        const Qt::Alignment align = notes ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignCenter;
-        p.drawText(notes ? label.rect.adjusted(4, 3, -4, -3) : label.rect,
-                   static_cast<int>(align | Qt::TextWordWrap), label.text);
-        p.restore();
+    case Label::Kind::Busy:
+        paintBoxedLabel(p, label);
         return;
     }
-    }
+}
+
+void PreviewPane::paintBoxedLabel(QPainter &p, const Label &label) {
+    p.save();
+    p.setClipRect(label.rect);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 225));
+    p.drawRect(label.rect);
+    const bool notes = label.kind == Label::Kind::Notes;
+    p.setPen(notes ? noteColor() : textColor());
+    const Qt::Alignment align = notes ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignCenter;
+    p.drawText(notes ? label.rect.adjusted(4, 3, -4, -3) : label.rect,
+               static_cast<int>(align | Qt::TextWordWrap), label.text);
+    p.restore();
+}
+
+std::optional<PreviewPane::Label> PreviewPane::busyLabel(const QFont &font, QSize size) {
+    kw::PreviewLabelScene scene;
+    scene.width = size.width();
+    scene.height = size.height();
+    scene.computing = true;
+    for (const kw::PreviewLabel &l : kw::placePreviewLabels(scene, textMeasureFor(font)))
+        if (l.kind == Label::Kind::Busy)
+            return Label{l.kind, QString::fromStdString(l.text),
+                         QRectF(l.rect.x, l.rect.y, l.rect.w, l.rect.h)};
+    return std::nullopt;
 }
 
 // A blue disc with a light ring, so that it stands out on the road, the verge and the

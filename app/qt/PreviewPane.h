@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -77,7 +78,11 @@ class PreviewPane : public QWidget {
     // slow or gated computation; for requests from now on.
     void setComputation(kw::PreviewComputation computation);
 
+    // The result shown; of a large one computed on the worker without its mesh and the data
+    // per vertex and per triangle (kw::PreviewFrame says why).
     const kw::PreviewResult &result() const { return frame_.result; }
+    // Triangles of the shown result's mesh.
+    std::size_t meshTriangles() const { return frame_.meshTriangles; }
     // The 3D view's scenes of the result shown; empty unless they were wanted for it.
     std::shared_ptr<const kw::SceneSet> scenes() const { return frame_.scenes; }
     // Whether pictures from now on come with the 3D view's scenes (made on the worker).
@@ -89,6 +94,11 @@ class PreviewPane : public QWidget {
     // Called with every result the pane shows, on the GUI thread, right after it is shown.
     void setResultListener(std::function<void(const kw::PreviewResult &)> listener) {
         resultListener_ = std::move(listener);
+    }
+    // Called on the GUI thread whenever computing() changes, after the picture that ends a
+    // computation is shown.
+    void setComputingListener(std::function<void(bool)> listener) {
+        computingListener_ = std::move(listener);
     }
     // The window's own hook, called like the result listener (the window keeps the closing
     // angle in step with the picture through it).
@@ -112,6 +122,10 @@ class PreviewPane : public QWidget {
     };
     // The labels as the next paint places them.
     std::vector<Label> labels() const;
+    // The busy note as a view of `size` with `font` places it, where the pane puts its own.
+    static std::optional<Label> busyLabel(const QFont &font, QSize size);
+    // A note or the busy note on its light box, as the pane paints it.
+    static void paintBoxedLabel(QPainter &p, const Label &label);
 
     // The palette's colours (view/Palette.h), for anyone who needs to tell the parts of the
     // picture apart.
@@ -162,12 +176,15 @@ class PreviewPane : public QWidget {
 
     // How this pane's fonts measure the texts of its labels (view/PreviewLabels.h places them).
     kw::TextMeasure textMeasure() const;
+    static kw::TextMeasure textMeasureFor(const QFont &font);
     QFont messageFont() const;
+    static QFont messageFontOf(QFont font);
 
     kw::PreviewFrame frame_;
     QString notes_;           // frame_'s notes, one a line
     std::uint64_t shown_ = 0; // frames shown so far
     std::function<void(const kw::PreviewResult &)> resultListener_;
+    std::function<void(bool)> computingListener_;
 
     // The picture without labels as last drawn, and what it was drawn for.
     struct PictureKey {

@@ -108,6 +108,12 @@ void View3D::setResult(const kw::PreviewResult &result) {
     setScenes(result, std::make_shared<const kw::SceneSet>(kw::buildSceneSet(result, kw::scenePalette())));
 }
 
+void View3D::setComputing(bool computing) {
+    if (computing == computing_) return;
+    computing_ = computing;
+    update();
+}
+
 void View3D::setHeightScale(double scale) {
     if (scale == heightScale_ || !(scale > 0)) return;
     heightScale_ = scale;
@@ -238,11 +244,13 @@ void View3D::drawNow() {
 void View3D::paintOverlay(QPainter &p) const {
     if (!hasPicture_) {
         paintMessage(p, message_);
-        return;
+    } else {
+        paintConnectorHeads(p);
+        paintArrows(p);
+        paintNotes(p);
     }
-    paintConnectorHeads(p);
-    paintArrows(p);
-    paintNotes(p);
+    if (computing_)
+        if (const auto busy = PreviewPane::busyLabel(font(), size())) PreviewPane::paintBoxedLabel(p, *busy);
 }
 
 // The connectors' lines are the renderer's; their heads keep the top view's size in pixels.

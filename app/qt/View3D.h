@@ -44,6 +44,11 @@ class View3D : public QOpenGLWidget {
     // What is shown: the scenes at every height, and the size and bounds of their result.
     const std::shared_ptr<const kw::SceneSet> &scenes() const { return scenes_; }
 
+    // While a newer picture is computed, the view shows the busy note ("berechne …") where
+    // the top view shows it.
+    void setComputing(bool computing);
+    bool computing() const { return computing_; }
+
     // Heights drawn times `scale` (one of kw::kHeightScales).
     void setHeightScale(double scale);
     double heightScale() const { return heightScale_; }
@@ -107,6 +112,7 @@ class View3D : public QOpenGLWidget {
     const kw::Scene3D *scene_ = nullptr; // of scenes_ at the height scale, or an empty one
     double heightScale_ = 1;
     QString notesText_;
+    bool computing_ = false;
 
     kw::OrbitCamera camera_;
     bool fitted_ = true;

@@ -17,10 +17,13 @@ namespace {
 using kw::PreviewResult;
 
 // The large crossing at a tenth of a degree: above the triangle budget.
-PreviewResult fineArcs() {
+kw::CrossingInputs fineArcInputs() {
     kw::CrossingInputs in = kwtest::largeCrossing();
     in.minWinkel = std::string("0.1");
-    return kw::makePreview(in);
+    return in;
+}
+PreviewResult fineArcs() {
+    return kw::makePreview(fineArcInputs());
 }
 
 // The ground a set of triangles covers, seen from above, apart for road and verge.
@@ -123,6 +126,43 @@ TEST(SceneSimplify, TheWorkerMakesScenesOnlyForRequestsThatWantThem) {
             EXPECT_EQ(frame->scenes->meshTriangles, frame->result.mesh.triangles.size());
         }
     }
+}
+
+// A large result's mesh is not kept once its pictures are made: only what a shown picture
+// reads, and its size; a small one stays whole (its scenes may be made from it later).
+TEST(SceneSimplify, TheWorkerKeepsOfALargeResultOnlyWhatItsPicturesRead) {
+    kw::PreviewWorker worker([] {}, [](const kw::CrossingInputs &in,
+                                       const std::stop_token &stop) { return kw::makePreview(in, stop); });
+    for (const bool scenes : {true, false})
+        for (const kw::CrossingInputs &in : {kwtest::startUp(), fineArcInputs()}) {
+            const PreviewResult whole = kw::makePreview(in);
+            const bool large = whole.mesh.triangles.size() > kw::kSceneQuickTriangles;
+            worker.setScenesWanted(scenes);
+            worker.request(in);
+            ASSERT_TRUE(worker.waitUntilFinished(120000));
+            const auto frame = worker.take();
+            ASSERT_TRUE(frame.has_value());
+            const PreviewResult &r = frame->result;
+            EXPECT_EQ(frame->meshVertices, whole.mesh.vertices.size());
+            EXPECT_EQ(frame->meshTriangles, whole.mesh.triangles.size());
+            EXPECT_EQ(r.mesh.vertices.size(), large ? 0 : whole.mesh.vertices.size()) << large;
+            EXPECT_EQ(r.mesh.triangles.size(), large ? 0 : whole.mesh.triangles.size());
+            EXPECT_EQ(r.triangleIsVerge.size(), large ? 0 : whole.triangleIsVerge.size());
+            EXPECT_EQ(r.triangleFacesDown.size(), large ? 0 : whole.triangleFacesDown.size());
+            EXPECT_EQ(r.triangleCorner.size(), large ? 0 : whole.triangleCorner.size());
+            EXPECT_EQ(r.vertexRow.size(), large ? 0 : whole.vertexRow.size());
+            // What the pictures read stays.
+            EXPECT_TRUE(r.hasPicture);
+            EXPECT_EQ(r.ends.size(), whole.ends.size());
+            EXPECT_EQ(r.outline.size(), whole.outline.size());
+            EXPECT_DOUBLE_EQ(r.bounds.maxX, whole.bounds.maxX);
+            EXPECT_EQ(r.notes, whole.notes);
+            EXPECT_FALSE(frame->geometry.levels.empty());
+            ASSERT_EQ(frame->scenes != nullptr, scenes);
+            if (scenes) {
+                EXPECT_EQ(frame->scenes->meshTriangles, whole.mesh.triangles.size());
+            }
+        }
 }
 
 } // namespace

@@ -20,9 +20,12 @@
 #include <link.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -315,6 +318,81 @@ TEST_F(GlInWindow, SwitchesBetweenTopViewAnd3DAndFollowsTyping) {
     EXPECT_TRUE(area().topView()->isVisible());
     EXPECT_FALSE(v->isVisible());
     EXPECT_FALSE(area().heightButton(0)->isVisible());
+}
+
+// Pixels of `img` inside `r` lighter than the background: the busy note's box.
+int countLight(const QImage &img, const QRectF &r) {
+    int n = 0;
+    for (int y = static_cast<int>(r.top()); y < static_cast<int>(r.bottom()); ++y)
+        for (int x = static_cast<int>(r.left()); x < static_cast<int>(r.right()); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            n += c.red() > 248 && c.green() > 248 && c.blue() > 248;
+        }
+    return n;
+}
+
+// While a newer picture is computed, the 3D view keeps its picture and shows the busy note
+// where the top view shows it; the note goes with the new picture.
+TEST_F(GlInWindow, TheBusyNoteStandsOverThe3DViewWhileAPictureIsComputed) {
+    press(PreviewArea::Mode::ThreeD);
+    ASSERT_EQ(area().mode(), PreviewArea::Mode::ThreeD) << area().unavailable().toStdString();
+    View3D *v = area().view3D();
+    ASSERT_TRUE(v->hasPicture());
+    EXPECT_FALSE(v->computing());
+    const auto note = PreviewPane::busyLabel(v->font(), v->size());
+    ASSERT_TRUE(note.has_value());
+    EXPECT_EQ(note->text, PreviewPane::busyText());
+    const double area = note->rect.width() * note->rect.height();
+    EXPECT_LT(countLight(v->grabFramebuffer(), note->rect), area / 10);
+
+    auto open = std::make_shared<std::atomic<bool>>(false);
+    view_->preview()->setComputation([open](const kw::CrossingInputs &in, const std::stop_token &stop) {
+        while (!*open && !stop.stop_requested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return kw::makePreview(in, stop);
+    });
+    replaceText(widget<QLineEdit>(form().edtARadius2), QStringLiteral("9"));
+    view_->preview()->updateNow();
+    EXPECT_TRUE(v->computing());
+    EXPECT_TRUE(v->hasPicture());
+    EXPECT_GT(countLight(v->grabFramebuffer(), note->rect), area / 2);
+
+    *open = true;
+    ASSERT_TRUE(view_->preview()->waitForIdle());
+    EXPECT_FALSE(v->computing());
+    EXPECT_LT(countLight(v->grabFramebuffer(), note->rect), area / 10);
+}
+
+// A large picture computed while the top view was shown has no scenes; switching to 3D
+// computes them on the worker, and till they are there the 3D view shows the busy note, not
+// the picture it showed of an older crossing.
+TEST_F(GlInWindow, ASwitchTo3DShowsTheBusyNoteUntilTheScenesOfALargePictureAreThere) {
+    press(PreviewArea::Mode::ThreeD);
+    View3D *v = area().view3D();
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(v->hasPicture()) << area().unavailable().toStdString();
+    press(PreviewArea::Mode::Top);
+    replaceText(widget<QLineEdit>(form().edtMinPhi), QStringLiteral("0.004"));
+    view_->preview()->updateNow();
+    ASSERT_TRUE(view_->preview()->waitForIdle());
+    ASSERT_GT(view_->preview()->meshTriangles(), kw::kSceneQuickTriangles);
+    EXPECT_FALSE(view_->preview()->scenes());
+
+    auto open = std::make_shared<std::atomic<bool>>(false);
+    view_->preview()->setComputation([open](const kw::CrossingInputs &in, const std::stop_token &stop) {
+        while (!*open && !stop.stop_requested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return kw::makePreview(in, stop);
+    });
+    press(PreviewArea::Mode::ThreeD);
+    EXPECT_FALSE(v->hasPicture());
+    EXPECT_TRUE(v->computing());
+    *open = true;
+    ASSERT_TRUE(view_->preview()->waitForIdle(120000));
+    EXPECT_TRUE(v->hasPicture());
+    EXPECT_FALSE(v->computing());
+    ASSERT_TRUE(v->scenes());
+    EXPECT_EQ(v->scenes()->meshTriangles, view_->preview()->meshTriangles());
 }
 
 // At the window's smallest size, in either mode, every switch shows its whole text: each is
