@@ -116,7 +116,7 @@ void returnFreedMemory() {
 void releaseMeshData(PreviewFrame &frame) {
     frame.meshVertices = frame.result.mesh.vertices.size();
     frame.meshTriangles = frame.result.mesh.triangles.size();
-    if (frame.meshTriangles <= kSceneQuickTriangles) return;
+    if (!scenesNeedWorker(frame)) return;
     PreviewResult &r = frame.result;
     std::vector<MeshVertex>().swap(r.mesh.vertices);
     std::vector<std::array<int, 3>>().swap(r.mesh.triangles);
@@ -128,6 +128,24 @@ void releaseMeshData(PreviewFrame &frame) {
 }
 
 } // namespace
+
+PreviewFrame frameOf(PreviewResult result, bool withScenes) {
+    PreviewFrame frame;
+    frame.meshVertices = result.mesh.vertices.size();
+    frame.meshTriangles = result.mesh.triangles.size();
+    frame.geometry = buildPreviewGeometry(result);
+    frame.result = std::move(result);
+    if (withScenes) addScenes(frame);
+    return frame;
+}
+
+bool scenesNeedWorker(const PreviewFrame &frame) {
+    return frame.meshTriangles > kSceneQuickTriangles;
+}
+
+void addScenes(PreviewFrame &frame) {
+    frame.scenes = std::make_shared<const SceneSet>(buildSceneSet(frame.result, scenePalette()));
+}
 
 void PreviewWorker::run(const std::stop_token &threadStop) {
     lowerPriority();

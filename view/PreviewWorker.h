@@ -36,6 +36,16 @@ struct PreviewFrame {
     std::size_t meshVertices = 0, meshTriangles = 0;
 };
 
+// The frame of a result shown at once, made on the caller's thread: its polygons, and its
+// scenes when `withScenes`; the result is kept whole.
+PreviewFrame frameOf(PreviewResult result, bool withScenes);
+
+// Whether the scenes a shown frame lacks must come from computing its inputs again on the
+// worker: a large result's mesh is gone once its picture is made. Otherwise addScenes makes
+// them at once.
+bool scenesNeedWorker(const PreviewFrame &frame);
+void addScenes(PreviewFrame &frame);
+
 // What the worker runs for one request: kw::makePreview, with the window's names for its
 // boxes, unless a test or benchmark wants another (a slow or gated one). It must return soon
 // once `stop` is requested.

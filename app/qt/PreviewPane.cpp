@@ -88,14 +88,7 @@ void PreviewPane::runScheduled() {
 void PreviewPane::setResult(kw::PreviewResult result) {
     worker_->cancel();
     lastInputs_.reset();
-    kw::PreviewFrame frame;
-    frame.meshVertices = result.mesh.vertices.size();
-    frame.meshTriangles = result.mesh.triangles.size();
-    frame.geometry = kw::buildPreviewGeometry(result);
-    if (worker_->scenesWanted())
-        frame.scenes = std::make_shared<const kw::SceneSet>(kw::buildSceneSet(result, kw::scenePalette()));
-    frame.result = std::move(result);
-    show(std::move(frame));
+    show(kw::frameOf(std::move(result), worker_->scenesWanted()));
 }
 
 void PreviewPane::setScenesWanted(bool wanted) {
@@ -106,12 +99,11 @@ void PreviewPane::ensureScenes() {
     if (frame_.scenes || (computing_ && requestHasScenes_)) return;
     // A large picture goes back to the worker (a request still running without scenes is
     // overtaken); a small one, or one shown at once, gets its scenes here.
-    if (lastInputs_ && frame_.meshTriangles > kw::kSceneQuickTriangles) {
+    if (lastInputs_ && kw::scenesNeedWorker(frame_)) {
         setInputs(*lastInputs_);
         return;
     }
-    frame_.scenes =
-        std::make_shared<const kw::SceneSet>(kw::buildSceneSet(frame_.result, kw::scenePalette()));
+    kw::addScenes(frame_);
 }
 
 void PreviewPane::show(kw::PreviewFrame frame) {

@@ -398,13 +398,7 @@ class TopView : public Pane {
     void show(kw::PreviewResult result) {
         worker_.cancel();
         lastInputs_.reset();
-        kw::PreviewFrame frame;
-        frame.geometry = kw::buildPreviewGeometry(result);
-        if (worker_.scenesWanted())
-            frame.scenes =
-                std::make_shared<const kw::SceneSet>(kw::buildSceneSet(result, kw::scenePalette()));
-        frame.result = std::move(result);
-        put(std::move(frame));
+        put(kw::frameOf(std::move(result), worker_.scenesWanted()));
     }
     // Whether pictures from now on come with the 3D view's scenes.
     void setScenesWanted(bool wanted) { worker_.setScenesWanted(wanted); }
@@ -414,12 +408,11 @@ class TopView : public Pane {
     // shown at once, here and now; a large one's by computing its inputs again on the worker.
     void ensureScenes() {
         if (frame_.scenes || (computing_ && requestHasScenes_)) return;
-        if (lastInputs_ && frame_.result.mesh.triangles.size() > kw::kSceneQuickTriangles) {
+        if (lastInputs_ && kw::scenesNeedWorker(frame_)) {
             request(*lastInputs_);
             return;
         }
-        frame_.scenes =
-            std::make_shared<const kw::SceneSet>(kw::buildSceneSet(frame_.result, kw::scenePalette()));
+        kw::addScenes(frame_);
     }
     // The worker's post: its frame, when it is still the newest.
     void takeFinished() {

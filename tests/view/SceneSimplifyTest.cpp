@@ -162,7 +162,25 @@ TEST(SceneSimplify, TheWorkerKeepsOfALargeResultOnlyWhatItsPicturesRead) {
             if (scenes) {
                 EXPECT_EQ(frame->scenes->meshTriangles, whole.mesh.triangles.size());
             }
+            // The windows ask the worker again for a large result's scenes: its mesh is gone.
+            EXPECT_EQ(kw::scenesNeedWorker(*frame), large);
         }
+}
+
+// A result shown at once keeps its mesh, so its scenes can be made from it later, however
+// large it is.
+TEST(SceneSimplify, AFrameShownAtOnceKeepsItsResultWhole) {
+    const PreviewResult whole = kw::makePreview(kwtest::startUp());
+    for (const bool scenes : {true, false}) {
+        kw::PreviewFrame frame = kw::frameOf(kw::makePreview(kwtest::startUp()), scenes);
+        EXPECT_EQ(frame.meshTriangles, whole.mesh.triangles.size());
+        EXPECT_EQ(frame.result.mesh.triangles.size(), whole.mesh.triangles.size());
+        EXPECT_FALSE(frame.geometry.levels.empty());
+        ASSERT_EQ(frame.scenes != nullptr, scenes);
+        if (!scenes) kw::addScenes(frame);
+        ASSERT_NE(frame.scenes, nullptr);
+        EXPECT_EQ(frame.scenes->drawnTriangles, whole.mesh.triangles.size());
+    }
 }
 
 } // namespace
