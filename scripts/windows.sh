@@ -17,7 +17,7 @@ case "$BUILD" in /*) ;; *) BUILD=$ROOT/$BUILD ;; esac
 if [ "${KW_SKIP_INSTALL:-0}" != 1 ]; then
   . scripts/apt.sh
   apt_install cmake g++ libgtest-dev g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
-    mingw-w64-x86-64-dev googletest libglm-dev wine wine64 zip unzip xvfb xauth xdotool openbox x11-xkb-utils
+    mingw-w64-x86-64-dev googletest libglm-dev dpkg-dev wine wine64 zip unzip xvfb xauth xdotool openbox x11-xkb-utils
 fi
 
 TOOLCHAIN=$ROOT/cmake/mingw-w64.cmake
@@ -32,6 +32,27 @@ if [ ! -f "$GTEST/install/lib/cmake/GTest/GTestConfig.cmake" ]; then
     -Dgtest_disable_pthreads=OFF "${LAUNCHER[@]}" >/dev/null
   cmake --build "$GTEST/build" -j2
   cmake --install "$GTEST/build" >/dev/null
+fi
+
+# meshoptimizer for the target, from Debian's source package of the version Linux links
+# (apt checks what it fetches against the archive's signed index; the system's own package
+# sources stay as they are), built static, so that the window stays one file.
+MESHOPT=$BUILD/meshoptimizer
+if [ ! -f "$MESHOPT/install/lib/cmake/meshoptimizer/meshoptimizerConfig.cmake" ]; then
+  rm -rf "$MESHOPT/apt" "$MESHOPT/src"
+  mkdir -p "$MESHOPT/apt/lists/partial"
+  . /etc/os-release
+  printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+    "$VERSION_CODENAME" > "$MESHOPT/apt/debian.sources"
+  APT_SOURCES=(-o Dir::Etc::SourceList="$MESHOPT/apt/debian.sources" -o Dir::Etc::SourceParts=/dev/null
+    -o Dir::State::Lists="$MESHOPT/apt/lists")
+  apt-get -q "${APT_SOURCES[@]}" update >/dev/null
+  (cd "$MESHOPT/apt" && apt-get -q "${APT_SOURCES[@]}" source --download-only meshoptimizer >/dev/null 2>&1)
+  dpkg-source -x "$MESHOPT"/apt/meshoptimizer_*.dsc "$MESHOPT/src" >/dev/null
+  cmake -S "$MESHOPT/src" -B "$MESHOPT/build" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$MESHOPT/install" -DMESHOPT_BUILD_SHARED_LIBS=OFF "${LAUNCHER[@]}" >/dev/null
+  cmake --build "$MESHOPT/build" -j2
+  cmake --install "$MESHOPT/build" >/dev/null
 fi
 
 # Wine keeps its own prefix in the build folder; a persistent wineserver spares each test
@@ -50,6 +71,7 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
 cmake -S . -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
   -DKW_BUILD_QT=OFF -DKW_BUILD_BENCH=OFF -DGTest_DIR="$GTEST/install/lib/cmake/GTest" \
+  -Dmeshoptimizer_DIR="$MESHOPT/install/lib/cmake/meshoptimizer" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$ROOT/scripts/wine-run.sh" "${LAUNCHER[@]}"
 cmake --build "$BUILD" -j2
 # Under load, Wine has been seen to end a test program once in a few thousand starts within
