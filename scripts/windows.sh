@@ -40,12 +40,12 @@ fi
 MESHOPT=$BUILD/meshoptimizer
 if [ ! -f "$MESHOPT/install/lib/cmake/meshoptimizer/meshoptimizerConfig.cmake" ]; then
   rm -rf "$MESHOPT/apt" "$MESHOPT/src"
-  mkdir -p "$MESHOPT/apt/lists/partial"
+  mkdir -p "$MESHOPT/apt/lists/partial" "$MESHOPT/apt/cache/archives/partial"
   . /etc/os-release
   printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
     "$VERSION_CODENAME" > "$MESHOPT/apt/debian.sources"
   APT_SOURCES=(-o Dir::Etc::SourceList="$MESHOPT/apt/debian.sources" -o Dir::Etc::SourceParts=/dev/null
-    -o Dir::State::Lists="$MESHOPT/apt/lists")
+    -o Dir::State::Lists="$MESHOPT/apt/lists" -o Dir::Cache="$MESHOPT/apt/cache")
   apt-get -q "${APT_SOURCES[@]}" update >/dev/null
   (cd "$MESHOPT/apt" && apt-get -q "${APT_SOURCES[@]}" source --download-only meshoptimizer >/dev/null 2>&1)
   dpkg-source -x "$MESHOPT"/apt/meshoptimizer_*.dsc "$MESHOPT/src" >/dev/null
