@@ -37,10 +37,10 @@ QString qs(const std::string &utf8) {
 
 PreviewArea::PreviewArea(QWidget *host, PreviewPane *topView) : QObject(host), host_(host), top_(topView) {
     buildSwitches(host);
-    // An OpenGL widget that joins a window already on screen makes the toolkit build the
-    // window anew for OpenGL, and the whole window shows black meanwhile. Where OpenGL works,
-    // the 3D view is part of the window from the start, hidden (its context is made when it
-    // is first shown); where it does not, the 3D switch finds out when it is pressed.
+    // Where OpenGL works, the 3D view is part of the window from the start, hidden, so that
+    // the switch only shows its native window and never makes the toolkit rebuild the
+    // window (black meanwhile); its context is made when it is first shown. Where OpenGL
+    // does not work, the 3D switch finds out when it is pressed.
     if (View3D::openGLProblem().isEmpty()) createView3D();
     top_->setResultListener([this](const kw::PreviewResult &r) { showResult(r); });
     top_->setComputingListener([this](bool computing) {

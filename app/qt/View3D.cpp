@@ -6,15 +6,22 @@
 #include "view/PreviewSwitches.h"
 #include "view/SceneView.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QOpenGLPaintDevice>
+#include <QOpenGLWindow>
 #include <QPainter>
 #include <QPen>
+#include <QResizeEvent>
+#include <QStyle>
 #include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -43,9 +50,59 @@ QString qs(const std::string &utf8) {
 
 } // namespace
 
-View3D::View3D(QWidget *parent) : QOpenGLWidget(parent) {
+// The native window the picture is drawn in; it draws and hears the mouse through the view.
+class View3D::Surface : public QOpenGLWindow {
+  public:
+    explicit Surface(View3D &view) : QOpenGLWindow(QOpenGLWindow::NoPartialUpdate), view_(view) {
+        setFormat(requiredFormat());
+        // A click into the picture leaves the keyboard where it was: in the form, with its
+        // Tab order, and in the window, whose keys (the start view's) keep working.
+        setFlag(Qt::WindowDoesNotAcceptFocus);
+        tipTimer_.setSingleShot(true);
+        tipTimer_.setInterval(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay));
+        QObject::connect(&tipTimer_, &QTimer::timeout, this,
+                         [this] { QToolTip::showText(QCursor::pos(), view_.toolTip(), &view_); });
+    }
+
+  protected:
+    void initializeGL() override { view_.initializeGL(); }
+    void resizeGL(int, int) override { view_.resizeGL(); }
+    void paintGL() override { view_.paintGL(); }
+    void mousePressEvent(QMouseEvent *event) override { view_.mousePressEvent(event); }
+    void mouseMoveEvent(QMouseEvent *event) override {
+        if (event->buttons() == Qt::NoButton) tipTimer_.start();
+        view_.mouseMoveEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override { view_.mouseReleaseEvent(event); }
+    void mouseDoubleClickEvent(QMouseEvent *event) override { view_.mouseDoubleClickEvent(event); }
+    void wheelEvent(QWheelEvent *event) override { view_.wheelEvent(event); }
+
+    // The toolkit shows widgets' tool tips only; the view's window shows its widget's.
+    bool event(QEvent *event) override {
+        if (event->type() == QEvent::Enter) tipTimer_.start();
+        if (event->type() == QEvent::Leave || event->type() == QEvent::MouseButtonPress) {
+            tipTimer_.stop();
+            QToolTip::hideText();
+        }
+        return QOpenGLWindow::event(event);
+    }
+
+  private:
+    View3D &view_;
+    QTimer tipTimer_;
+};
+
+View3D::View3D(QWidget *parent) : QWidget(parent), surface_(new Surface(*this)) {
+    container_ = QWidget::createWindowContainer(surface_, this);
+    container_->setFocusPolicy(Qt::NoFocus);
+    // Until the first frame, the view's place shows the background, never black.
+    container_->setAutoFillBackground(true);
+    QPalette palette = container_->palette();
+    palette.setColor(QPalette::Window, PreviewPane::backgroundColor());
+    container_->setPalette(palette);
+    setAutoFillBackground(true);
+    setPalette(palette);
     selectScene();
-    setFormat(requiredFormat());
     setToolTip(qs(kw::kView3DToolTip));
     camera_.setViewport(width(), height());
     camera_.reset();
@@ -53,10 +110,29 @@ View3D::View3D(QWidget *parent) : QOpenGLWidget(parent) {
 
 View3D::~View3D() {
     if (glReady_) {
-        makeCurrent();
+        surface_->makeCurrent();
         releaseGL();
-        doneCurrent();
+        surface_->doneCurrent();
     }
+}
+
+QOpenGLContext *View3D::context() const {
+    return surface_->context();
+}
+
+QWindow *View3D::surface() const {
+    return surface_;
+}
+
+void View3D::redraw() {
+    surface_->update();
+}
+
+void View3D::setDragCursor(Drag drag) {
+    if (drag == Drag::None)
+        surface_->unsetCursor();
+    else
+        surface_->setCursor(drag == Drag::Orbit ? Qt::SizeAllCursor : Qt::ClosedHandCursor);
 }
 
 QSurfaceFormat View3D::requiredFormat() {
@@ -111,7 +187,7 @@ void View3D::setResult(const kw::PreviewResult &result) {
 void View3D::setComputing(bool computing) {
     if (computing == computing_) return;
     computing_ = computing;
-    update();
+    redraw();
 }
 
 void View3D::setHeightScale(double scale) {
@@ -127,7 +203,7 @@ void View3D::selectScene() {
         if (fitted_) fitCamera();
     }
     uploadPending_ = true;
-    update();
+    redraw();
 }
 
 void View3D::fitCamera() {
@@ -137,26 +213,28 @@ void View3D::fitCamera() {
 }
 
 void View3D::resizeEvent(QResizeEvent *event) {
+    container_->setGeometry(rect());
     if (fitted_) fitCamera();
-    QOpenGLWidget::resizeEvent(event);
+    QWidget::resizeEvent(event);
 }
 
 void View3D::showEvent(QShowEvent *event) {
+    container_->setGeometry(rect());
     if (fitted_) fitCamera();
-    QOpenGLWidget::showEvent(event);
+    QWidget::showEvent(event);
 }
 
 void View3D::fitToView() {
     fitted_ = true;
     fitCamera();
-    update();
+    redraw();
 }
 
 void View3D::resetView() {
     fitted_ = true;
     camera_.setOrientation(kw::OrbitCamera::kStartAzimuthDeg, kw::OrbitCamera::kStartElevationDeg);
     fitCamera();
-    update();
+    redraw();
 }
 
 void View3D::fail(const QString &why) {
@@ -169,7 +247,7 @@ void View3D::fail(const QString &why) {
 }
 
 void View3D::initializeGL() {
-    QOpenGLContext *ctx = context();
+    QOpenGLContext *ctx = surface_->context();
     if (!ctx || !ctx->isValid()) {
         fail(qs(kw::msgNo3DContextMissing()));
         return;
@@ -198,7 +276,7 @@ void View3D::releaseGL() {
     glReady_ = false;
 }
 
-void View3D::resizeGL(int, int) {
+void View3D::resizeGL() {
     camera_.setViewport(width(), height());
     if (fitted_) fitCamera();
 }
@@ -231,14 +309,55 @@ void View3D::paintGL() {
     paintOverlay(p);
 }
 
+bool View3D::ensureContext() {
+    if (surface_->isValid()) return true;
+    // The window makes its context on its first resize, which its native window's first
+    // geometry brings from the event loop; a frame asked for before that makes it here.
+    if (!surface_->handle()) surface_->create();
+    QResizeEvent resize(surface_->size(), surface_->size());
+    QCoreApplication::sendEvent(surface_, &resize);
+    return surface_->isValid();
+}
+
 void View3D::drawNow() {
-    makeCurrent();
+    if (!ensureContext()) return;
+    surface_->makeCurrent();
     const qreal dpr = devicePixelRatio();
     QOpenGLFunctions *f = context()->functions();
     f->glViewport(0, 0, static_cast<int>(width() * dpr), static_cast<int>(height() * dpr));
     paintGL();
     f->glFinish();
-    doneCurrent();
+    surface_->doneCurrent();
+}
+
+QImage View3D::grabFramebuffer() {
+    if (!ensureContext()) return {};
+    surface_->makeCurrent();
+    const qreal dpr = devicePixelRatio();
+    const QSize size = this->size() * dpr;
+    QImage img(size, QImage::Format_RGBA8888);
+    {
+        // Drawn anew into a framebuffer of its own: the window's buffers hold nothing
+        // defined after a swap, or before the window is on screen.
+        QOpenGLFramebufferObject fbo(size, QOpenGLFramebufferObject::CombinedDepthStencil);
+        fbo.bind();
+        QOpenGLFunctions *f = context()->functions();
+        f->glViewport(0, 0, size.width(), size.height());
+        paintGL();
+        f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        f->glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, img.bits());
+        fbo.release();
+    }
+    surface_->doneCurrent();
+    // Opaque whatever the framebuffer's alpha holds; OpenGL's rows run bottom up.
+    for (int y = 0; y < img.height(); ++y) {
+        uchar *row = img.scanLine(y);
+        for (int x = 0; x < img.width(); ++x)
+            row[4 * x + 3] = 255;
+    }
+    img = img.mirrored();
+    img.setDevicePixelRatio(dpr);
+    return img;
 }
 
 void View3D::paintOverlay(QPainter &p) const {
@@ -318,16 +437,16 @@ void View3D::mousePressEvent(QMouseEvent *event) {
     if (b == Qt::LeftButton || b == Qt::RightButton || b == Qt::MiddleButton) {
         drag_ = b == Qt::LeftButton ? Drag::Orbit : Drag::Pan;
         dragLast_ = event->position();
-        setCursor(drag_ == Drag::Orbit ? Qt::SizeAllCursor : Qt::ClosedHandCursor);
+        setDragCursor(drag_);
         event->accept();
         return;
     }
-    QOpenGLWidget::mousePressEvent(event);
+    QWidget::mousePressEvent(event);
 }
 
 void View3D::mouseMoveEvent(QMouseEvent *event) {
     if (drag_ == Drag::None) {
-        QOpenGLWidget::mouseMoveEvent(event);
+        QWidget::mouseMoveEvent(event);
         return;
     }
     const QPointF pos = event->position();
@@ -338,29 +457,29 @@ void View3D::mouseMoveEvent(QMouseEvent *event) {
     else
         camera_.pan(d.x(), d.y());
     fitted_ = false;
-    update();
+    redraw();
     event->accept();
 }
 
 void View3D::mouseReleaseEvent(QMouseEvent *event) {
     if (drag_ != Drag::None) {
         drag_ = Drag::None;
-        unsetCursor();
+        setDragCursor(Drag::None);
         event->accept();
         return;
     }
-    QOpenGLWidget::mouseReleaseEvent(event);
+    QWidget::mouseReleaseEvent(event);
 }
 
 void View3D::mouseDoubleClickEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton) {
         drag_ = Drag::None;
-        unsetCursor();
+        setDragCursor(Drag::None);
         fitToView();
         event->accept();
         return;
     }
-    QOpenGLWidget::mouseDoubleClickEvent(event);
+    QWidget::mouseDoubleClickEvent(event);
 }
 
 void View3D::wheelEvent(QWheelEvent *event) {
@@ -371,6 +490,6 @@ void View3D::wheelEvent(QWheelEvent *event) {
     }
     camera_.zoomAbout(pointUnder(event->position()), std::pow(kw::kWheelZoomStep, steps));
     fitted_ = false;
-    update();
+    redraw();
     event->accept();
 }

@@ -4,6 +4,10 @@
 // click fits the crossing into the view. The camera, the scene and the drawing come from the
 // view layer (view/OrbitCamera.h, view/Scene3D.h, view/SceneRenderer.h); this class holds
 // the widget and its context, paints the labels and forwards input.
+//
+// The picture is drawn in a native window of its own inside this widget: an OpenGL widget
+// anywhere in a window makes the toolkit compose the whole window through OpenGL on every
+// repaint, so that each key typed into a box would wait for it.
 #pragma once
 
 #include "view/GlFunctions.h"
@@ -12,17 +16,21 @@
 #include "view/Scene3D.h"
 #include "view/SceneRenderer.h"
 
-#include <QOpenGLWidget>
+#include <QImage>
 #include <QPointF>
 #include <QString>
+#include <QSurfaceFormat>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+class QOpenGLContext;
 class QPainter;
+class QWindow;
 
-class View3D : public QOpenGLWidget {
+class View3D : public QWidget {
   public:
     explicit View3D(QWidget *parent = nullptr);
     ~View3D() override;
@@ -73,16 +81,20 @@ class View3D : public QOpenGLWidget {
     // Draws one frame into the view's framebuffer now and waits until OpenGL has finished it
     // (uploading a new scene first). For measuring; painting otherwise runs through update().
     void drawNow();
+    // A frame drawn now and read back: what the view shows. Null before the view's window
+    // has its context (it gets it when first shown).
+    QImage grabFramebuffer();
+    // The view's context, null before the view is first shown.
+    QOpenGLContext *context() const;
+    // The native window the picture is drawn in.
+    QWindow *surface() const;
 
     QSize sizeHint() const override { return {500, 450}; }
     QSize minimumSizeHint() const override { return {160, 120}; }
 
   protected:
-    void initializeGL() override;
-    void resizeGL(int w, int h) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void paintGL() override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -90,7 +102,17 @@ class View3D : public QOpenGLWidget {
     void wheelEvent(QWheelEvent *event) override;
 
   private:
+    class Surface;
     enum class Drag { None, Orbit, Pan };
+
+    void initializeGL();
+    void resizeGL();
+    void paintGL();
+    // Makes the window's context now if it has none yet; false where it cannot.
+    bool ensureContext();
+    // Asks the window for a new frame.
+    void redraw();
+    void setDragCursor(Drag drag);
 
     void fail(const QString &why);
     void selectScene();
@@ -119,6 +141,8 @@ class View3D : public QOpenGLWidget {
     Drag drag_ = Drag::None;
     QPointF dragLast_;
 
+    Surface *surface_ = nullptr; // owned by container_
+    QWidget *container_ = nullptr;
     bool glReady_ = false;
     bool uploadPending_ = false;
     QString failure_;

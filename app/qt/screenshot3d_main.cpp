@@ -12,6 +12,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 
 #include <cstdio>
@@ -64,7 +66,13 @@ int main(int argc, char **argv) {
     }
     QTimer::singleShot(500, &view, [&] {
         const QRect r = area->geometry();
-        const bool ok = view.grab(r).save(out, "PNG");
+        QPixmap shot = view.grab(r);
+        // The 3D view draws in a native window of its own, which a grab of widgets misses.
+        if (View3D *v = area->view3D(); v && v->isVisible()) {
+            QPainter p(&shot);
+            p.drawImage(v->mapTo(&view, QPoint()) - r.topLeft(), v->grabFramebuffer());
+        }
+        const bool ok = shot.save(out, "PNG");
         if (!ok) std::fprintf(stderr, "Bild konnte nicht gespeichert werden: %s\n", path);
         QCoreApplication::exit(ok ? 0 : 1);
     });

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QOpenGLContext>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -484,6 +485,53 @@ TEST_F(GlInWindow, SideBySideOnlyWhenWide) {
     EXPECT_EQ(area().mode(), PreviewArea::Mode::ThreeD);
     EXPECT_FALSE(top->isVisible());
     EXPECT_TRUE(area().modeButton(PreviewArea::Mode::ThreeD)->isChecked());
+}
+
+// The 3D view draws in a native window of its own: the main window stays a plain raster
+// window (one OpenGL widget in it would make every repaint of a typed key go through OpenGL),
+// the view's window hears the mouse, and a click into it leaves the keyboard in the form,
+// where Tab and the window's keys go on working.
+TEST_F(GlInWindow, The3DViewDrawsInItsOwnWindowAndLeavesTheKeyboardToTheForm) {
+    press(PreviewArea::Mode::ThreeD);
+    ASSERT_EQ(area().mode(), PreviewArea::Mode::ThreeD) << area().unavailable().toStdString();
+    View3D *v = area().view3D();
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(v->hasPicture());
+    QWindow *surface = v->surface();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(surface));
+    EXPECT_EQ(view_->windowHandle()->surfaceType(), QSurface::RasterSurface);
+    EXPECT_EQ(surface->surfaceType(), QSurface::OpenGLSurface);
+    EXPECT_EQ(surface->size(), v->size());
+
+    view_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view_.get()));
+    QWidget *edit = widget(form().edtARadius2);
+    edit->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    // Where Tab leads from the box before the view was clicked.
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Tab);
+    QWidget *next = QApplication::focusWidget();
+    ASSERT_NE(next, edit);
+    edit->setFocus(Qt::OtherFocusReason);
+
+    // A left drag in the view's own window turns the camera.
+    const double azimuth = v->camera().azimuthDeg();
+    QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, QPoint(200, 200));
+    QTest::mouseMove(surface, QPoint(240, 200));
+    QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, QPoint(240, 200));
+    EXPECT_NEAR(v->camera().azimuthDeg(), azimuth + 40 * kw::OrbitCamera::kOrbitDegPerPixel, 1e-9);
+    EXPECT_FALSE(v->isFitted());
+    QApplication::processEvents();
+
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    EXPECT_EQ(QGuiApplication::focusWindow(), view_->windowHandle());
+    // The start view's key, typed where the keyboard is.
+    QTest::keySequence(QGuiApplication::focusWindow(), PreviewArea::startViewKey());
+    EXPECT_TRUE(v->isFitted());
+    EXPECT_DOUBLE_EQ(v->camera().azimuthDeg(), kw::OrbitCamera::kStartAzimuthDeg);
+    // Tab goes on from the box that had the focus.
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), next);
 }
 
 // Mesa unloads its DRI driver when the program lets go of OpenGL; LeakSanitizer then no longer
