@@ -126,7 +126,7 @@ inline void typeWhileComputing(benchmark::State &state, BenchWindow &w, bool com
     int shown = 0;
     w.pane().onShown = [&shown](const kw::PreviewResult &) { ++shown; };
     if (computing) w.startComputing();
-    double worst = 0, worstWithPicture = 0;
+    double worst = 0, worstWithPicture = 0, first = 0, worstLater = 0;
     int typed = 0, whileComputing = 0, overFrame = 0;
     for (auto _ : state) {
         if (computing && !w.pane().computing()) w.startComputing();
@@ -144,10 +144,15 @@ inline void typeWhileComputing(benchmark::State &state, BenchWindow &w, bool com
         (shown == shownBefore ? worst : worstWithPicture) =
             std::max(shown == shownBefore ? worst : worstWithPicture, t);
         overFrame += t > 16 ? 1 : 0;
+        // The first key also pays what the window does once (its first paint of the box with
+        // the cursor, the fonts' first glyphs): apart from the others.
+        (typed == 1 ? first : worstLater) = std::max(typed == 1 ? first : worstLater, t);
         std::this_thread::sleep_for(std::chrono::milliseconds(typed % 10 == 0 ? 200 : 20));
     }
     state.counters["worst_ms"] = worst;
     state.counters["worst_with_picture_ms"] = worstWithPicture;
+    state.counters["first_ms"] = first;
+    state.counters["worst_after_first_ms"] = worstLater;
     state.counters["over_16ms"] = overFrame;
     state.counters["pictures"] = shown;
     state.counters["while_computing"] = whileComputing;

@@ -120,6 +120,13 @@ struct HeavyWindow : kwbench::BenchWindow {
         view->resize(1280, 1000);
         show();
         view->previewArea()->setMode(mode);
+        // The view's window shows and draws its first frame (its context and shaders made)
+        // when the user switches, and the window settles, before any key: not within the
+        // first key measured.
+        if (View3D *v = view->previewArea()->view3D(); v && mode != PreviewArea::Mode::Top)
+            if (!QTest::qWaitForWindowExposed(v->surface()))
+                std::fprintf(stderr, "3D-Ansicht nicht sichtbar\n");
+        QTest::qWait(300);
     }
     // Computes the window's inputs and lets the window show the picture and free the last one.
     void computeAndShow() {

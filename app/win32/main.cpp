@@ -1648,8 +1648,11 @@ class Window {
             EnableWindow(b.hwnd, b.control->usable());
             ShowWindow(b.hwnd, b.control->showing() ? SW_SHOWNA : SW_HIDE);
         }
-        for (const auto &[parent, h] : texts_)
+        // A text is greyed with the panel it belongs to, as the Linux window greys it.
+        for (const auto &[parent, h] : texts_) {
+            EnableWindow(h, !parent || parent->usable());
             ShowWindow(h, !parent || parent->showing() ? SW_SHOWNA : SW_HIDE);
+        }
         if (spinArrows_) {
             ShowWindow(spinArrows_, form_.sedRandNr.showing() ? SW_SHOWNA : SW_HIDE);
             EnableWindow(spinArrows_, form_.sedRandNr.usable());
