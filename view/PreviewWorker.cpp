@@ -1,19 +1,11 @@
 #include "view/PreviewWorker.h"
 
+#include "base/Background.h"
+
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <utility>
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace kw {
 
@@ -90,27 +82,6 @@ void PreviewWorker::dispose(PreviewFrame old) {
 
 namespace {
 
-// The worker yields to the window's thread where both want the processor: a key typed while
-// a picture is computed does not wait for a time slice of the computation. Where the
-// priority cannot be lowered, the worker runs as it is.
-void lowerPriority() {
-#ifdef _WIN32
-    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
-#else
-    // Linux keeps a nice value per thread.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
-#endif
-}
-
-// Hands the memory of freed pictures back to the system: glibc keeps what a thread of its own
-// freed for that thread, and a fine picture's hundreds of megabytes would stay with the
-// program after the crossing got simpler.
-void returnFreedMemory() {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
-
 // What a shown picture no longer reads of a large result: a fine crossing's hundreds of
 // megabytes would otherwise stay while its picture is shown and while the next one is made.
 void releaseMeshData(PreviewFrame &frame) {
@@ -148,7 +119,9 @@ void addScenes(PreviewFrame &frame) {
 }
 
 void PreviewWorker::run(const std::stop_token &threadStop) {
-    lowerPriority();
+    // A key typed while a picture is computed does not wait for a time slice of the
+    // computation.
+    lowerThisThreadsPriority();
     for (;;) {
         std::optional<CrossingInputs> in;
         PreviewComputation compute;
