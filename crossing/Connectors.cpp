@@ -54,6 +54,13 @@ class Path {
     virtual double length() const = 0;
     virtual Vec2 at(double l) const = 0;
     virtual double smallestRadius() const = 0;
+    // The points at length() · j / n for j = first .. last − 1, as at() gives them, into
+    // `out`: a path may make them cheaper one after another than one by one.
+    virtual void along(int n, int first, int last, Vec2 *out) const {
+        const double total = length();
+        for (int j = first; j < last; ++j)
+            *out++ = at(total * j / n);
+    }
 };
 
 // Straight, one arc, straight; the arc (or nothing, on a straight path) joins the two lanes.
@@ -83,6 +90,33 @@ class LineArcLine : public Path {
         return centre_ + turned(fromCentre_, side * (l - lead0_) / radius_);
     }
     double smallestRadius() const override { return turn_ == 0 ? kStraight : radius_; }
+    // On the arc each point is the last one turned on by the same step: one sine and cosine
+    // for the first point of a call and one for the step, none for the rest.
+    void along(int n, int first, int last, Vec2 *out) const override {
+        const double total = length();
+        const double arcEnd = lead0_ + arcLength();
+        const double side = turn_ > 0 ? 1 : -1;
+        bool onArc = false;
+        double c = 0, s = 0, stepC = 0, stepS = 0;
+        for (int j = first; j < last; ++j, ++out) {
+            const double l = total * j / n;
+            if (l <= lead0_ || turn_ == 0 || l >= arcEnd) {
+                *out = at(l);
+                continue;
+            }
+            if (!onArc) {
+                const double angle = side * (l - lead0_) / radius_, step = side * (total / n) / radius_;
+                c = std::cos(angle), s = std::sin(angle);
+                stepC = std::cos(step), stepS = std::sin(step);
+                onArc = true;
+            } else {
+                const double turnedC = c * stepC - s * stepS;
+                s = s * stepC + c * stepS;
+                c = turnedC;
+            }
+            *out = centre_ + Vec2{fromCentre_.x * c - fromCentre_.z * s, fromCentre_.x * s + fromCentre_.z * c};
+        }
+    }
 
   private:
     double arcLength() const { return turn_ == 0 ? 0 : radius_ * std::fabs(turn_); }
@@ -210,12 +244,19 @@ std::optional<std::vector<SplinePoint>> laid(const Path &path, const Laying &l, 
     points.push_back({l.start.at.x, l.startHeight + l.heightOffset, l.start.at.z});
     if (!put(l.start.at + lead * l.start.direction)) return std::nullopt;
     const int n = steps * looks;
-    for (int j = 1; j < n; ++j) {
-        const Vec2 at = path.at(length * j / n);
-        if (j % looks == 0) {
-            if (!put(at)) return std::nullopt;
-        } else if (!road.height(at.x, at.z)) {
-            return std::nullopt;
+    // Made a few at a time: a path that leaves the road is given up within one batch.
+    constexpr int kBatch = 32;
+    Vec2 batch[kBatch];
+    for (int first = 1; first < n; first += kBatch) {
+        const int last = std::min(n, first + kBatch);
+        path.along(n, first, last, batch);
+        for (int j = first; j < last; ++j) {
+            const Vec2 at = batch[j - first];
+            if (j % looks == 0) {
+                if (!put(at)) return std::nullopt;
+            } else if (!road.height(at.x, at.z)) {
+                return std::nullopt;
+            }
         }
     }
     if (!put(l.end.at - lead * l.end.direction)) return std::nullopt;
