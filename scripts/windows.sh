@@ -17,7 +17,8 @@ case "$BUILD" in /*) ;; *) BUILD=$ROOT/$BUILD ;; esac
 if [ "${KW_SKIP_INSTALL:-0}" != 1 ]; then
   . scripts/apt.sh
   apt_install cmake g++ libgtest-dev g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
-    mingw-w64-x86-64-dev googletest libglm-dev dpkg-dev wine wine64 zip unzip xvfb xauth xdotool openbox x11-xkb-utils
+    mingw-w64-x86-64-dev googletest libglm-dev dpkg-dev wine wine64 zip unzip xvfb xauth xdotool openbox x11-xkb-utils \
+    imagemagick
 fi
 
 TOOLCHAIN=$ROOT/cmake/mingw-w64.cmake
