@@ -17,13 +17,19 @@ class Lines {
         out_ += "\r\n";
     }
     // `<cv c="x y z"/>`, six blanks in: most of the file, so without a string per number.
+    // Along a flat road every point has the same height: its text is formed once.
     void point(const std::array<double, 3> &p) {
+        if (!heightChars_ || height_ != p[1]) {
+            height_ = p[1];
+            heightChars_ = static_cast<std::size_t>(FormatFixedTo(heightText_, p[1], 4) - heightText_);
+        }
         char buf[16 + 3 * kFixedMaxChars];
         char *o = put(buf, "      <cv c=\"");
-        for (std::size_t i = 0; i < 3; ++i) {
-            if (i) *o++ = ' ';
-            o = FormatFixedTo(o, p[i], 4);
-        }
+        o = FormatFixedTo(o, p[0], 4);
+        *o++ = ' ';
+        o = put(o, std::string_view(heightText_, heightChars_));
+        *o++ = ' ';
+        o = FormatFixedTo(o, p[2], 4);
         o = put(o, "\"/>\r\n");
         out_.append(buf, static_cast<std::size_t>(o - buf));
     }
@@ -32,6 +38,9 @@ class Lines {
 
   private:
     std::string out_;
+    double height_ = 0;
+    std::size_t heightChars_ = 0; // 0 until the first point
+    char heightText_[kFixedMaxChars];
 };
 
 std::string attribute(const std::string &name, const char *type, const std::string &value) {
