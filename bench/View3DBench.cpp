@@ -182,10 +182,12 @@ BENCHMARK(BM_View3DWindowMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->
 
 // A key typed into a radius box while the heavy crossing's picture is computed, until the box
 // has painted it: in "3D" (mode:1) and "Nebeneinander" (mode:2), and in "Draufsicht" (mode:0)
-// as the reference of the same window without the 3D view.
+// as the reference of the same window without the 3D view. Now and then typing pauses until
+// the picture is there, so that heavy pictures arrive while keys are typed in every mode
+// (pictures: how many; worst_after_picture_ms: the worst of the keys right after one).
 void BM_KeystrokeWhileComputing3D(benchmark::State &state) {
     HeavyWindow w(static_cast<PreviewArea::Mode>(state.range(0)));
-    kwbench::typeWhileComputing(state, w, true);
+    kwbench::typeWhileComputing(state, w, true, true);
 }
 BENCHMARK(BM_KeystrokeWhileComputing3D)
     ->ArgName("mode")
