@@ -113,10 +113,15 @@ struct BenchWindow {
 // A key typed into a box of `w` while a picture is computed, until the box has painted it;
 // with `computing` false the same keys with nothing computed, as the machine's own reference.
 // Keys come 20 ms apart with a pause of 200 ms after every tenth, so that the quiet time ends
-// now and then and new pictures start and arrive while typing goes on. Between keys the
-// window's thread does not run: what arrived meanwhile (a finished picture, the quiet time's
-// end) is handled before the key, within its measured time.
-inline void typeWhileComputing(benchmark::State &state, BenchWindow &w, bool computing) {
+// now and then and new pictures start while typing goes on. Between keys the window's thread
+// does not run: what arrived meanwhile (a finished picture, the quiet time's end) is handled
+// before the key, within its measured time. With `letPicturesArrive`, the pause after every
+// thirtieth key lasts until the picture being computed is finished, as when the user stops
+// to look: however long a picture takes, some arrive while the keys are typed, and the keys
+// after such an arrival (kKeysAfterPicture of them) count apart as well.
+inline constexpr int kKeysAfterPicture = 3;
+inline void typeWhileComputing(benchmark::State &state, BenchWindow &w, bool computing,
+                               bool letPicturesArrive = false) {
     QLineEdit *box = w.box();
     box->setFocus();
     box->setCursorPosition(static_cast<int>(box->text().size()));
@@ -126,8 +131,8 @@ inline void typeWhileComputing(benchmark::State &state, BenchWindow &w, bool com
     int shown = 0;
     w.pane().onShown = [&shown](const kw::PreviewResult &) { ++shown; };
     if (computing) w.startComputing();
-    double worst = 0, worstWithPicture = 0, first = 0, worstLater = 0;
-    int typed = 0, whileComputing = 0, overFrame = 0;
+    double worst = 0, worstWithPicture = 0, first = 0, worstLater = 0, worstAfterPicture = 0;
+    int typed = 0, whileComputing = 0, overFrame = 0, keysSincePicture = kKeysAfterPicture;
     for (auto _ : state) {
         if (computing && !w.pane().computing()) w.startComputing();
         whileComputing += w.pane().computing() ? 1 : 0;
@@ -141,16 +146,25 @@ inline void typeWhileComputing(benchmark::State &state, BenchWindow &w, bool com
             QCoreApplication::processEvents();
         const double t = ms(t0, Clock::now());
         state.SetIterationTime(t / 1000);
-        (shown == shownBefore ? worst : worstWithPicture) =
-            std::max(shown == shownBefore ? worst : worstWithPicture, t);
+        const bool withPicture = shown != shownBefore;
+        (withPicture ? worstWithPicture : worst) = std::max(withPicture ? worstWithPicture : worst, t);
+        if (!withPicture && keysSincePicture < kKeysAfterPicture)
+            worstAfterPicture = std::max(worstAfterPicture, t);
+        keysSincePicture = withPicture ? 0 : keysSincePicture + 1;
         overFrame += t > 16 ? 1 : 0;
         // The first key also pays what the window does once (its first paint of the box with
         // the cursor, the fonts' first glyphs): apart from the others.
         (typed == 1 ? first : worstLater) = std::max(typed == 1 ? first : worstLater, t);
         std::this_thread::sleep_for(std::chrono::milliseconds(typed % 10 == 0 ? 200 : 20));
+        if (letPicturesArrive && typed % 30 == 0) {
+            const auto until = Clock::now() + std::chrono::seconds(60);
+            while (w.pane().computing() && !w.pane().pictureWaiting() && Clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
     state.counters["worst_ms"] = worst;
     state.counters["worst_with_picture_ms"] = worstWithPicture;
+    state.counters["worst_after_picture_ms"] = worstAfterPicture;
     state.counters["first_ms"] = first;
     state.counters["worst_after_first_ms"] = worstLater;
     state.counters["over_16ms"] = overFrame;

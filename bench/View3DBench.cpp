@@ -1,6 +1,7 @@
 // The 3D view on the large crossing, drawn by whatever OpenGL the display offers; run it on a
 // virtual X server for Mesa's software renderer (llvmpipe):
-//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_view3d
+//   xvfb-run -a -s "-screen 0 1700x1100x24" build/bench_view3d
+// (the window side by side is 1560 pixels wide).
 // Measures one frame as the camera moves (the goal is one frame at 60 Hz, 16 ms), building
 // the scenes of a new result without OpenGL (on the preview's worker), and what the window's
 // thread does after an input change: taking the scenes, uploading one, drawing the frame. Each on the large
@@ -114,10 +115,11 @@ BENCHMARK(BM_View3DUpdateAfterInput)->Apply(sizes)->Unit(benchmark::kMillisecond
 
 // --- the window ----------------------------------------------------------------------------
 
-// The window as large as a map maker would make it, showing `mode`.
+// The window as large as a map maker would make it, showing `mode`: side by side wide enough
+// for both views (narrower, the window shows the 3D view alone).
 struct HeavyWindow : kwbench::BenchWindow {
     explicit HeavyWindow(PreviewArea::Mode mode) : BenchWindow(heavyCrossing()) {
-        view->resize(1280, 1000);
+        view->resize(mode == PreviewArea::Mode::SideBySide ? 1560 : 1280, 1000);
         show();
         view->previewArea()->setMode(mode);
         // The view's window shows and draws its first frame (its context and shaders made)
@@ -182,10 +184,17 @@ BENCHMARK(BM_View3DWindowMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->
 
 // A key typed into a radius box while the heavy crossing's picture is computed, until the box
 // has painted it: in "3D" (mode:1) and "Nebeneinander" (mode:2), and in "Draufsicht" (mode:0)
-// as the reference of the same window without the 3D view.
+// as the reference of the same window without the 3D view. Now and then typing pauses until
+// the picture is there, so that heavy pictures arrive while keys are typed in every mode
+// (pictures: how many; worst_after_picture_ms: the worst of the keys right after one).
 void BM_KeystrokeWhileComputing3D(benchmark::State &state) {
-    HeavyWindow w(static_cast<PreviewArea::Mode>(state.range(0)));
-    kwbench::typeWhileComputing(state, w, true);
+    const auto mode = static_cast<PreviewArea::Mode>(state.range(0));
+    HeavyWindow w(mode);
+    if (w.view->previewArea()->mode() != mode) {
+        state.SkipWithError("the window does not show the mode asked for");
+        return;
+    }
+    kwbench::typeWhileComputing(state, w, true, true);
 }
 BENCHMARK(BM_KeystrokeWhileComputing3D)
     ->ArgName("mode")

@@ -62,7 +62,10 @@ std::vector<ArrowMark> sceneArrows(const Scene3D &scene, const OrbitCamera &came
 }
 
 void fitWithArrows(OrbitCamera &camera, const Scene3D &scene) {
-    camera.fit(scene.fitPoints);
+    // The rounds below change the distance, not the direction: what the scene's points ask
+    // for (tens of thousands of them in a fine crossing) is measured once.
+    const double forScene = camera.fitDistance(scene.fitPoints);
+    camera.fit({}, forScene);
     if (scene.arrows.empty()) return;
     // Out along the arrow to the far side of its number's disc, and to either side of the disc.
     const double reach = kArrowLength + kArrowLabelGap + 2 * kArrowLabelRadius + kFitMargin;
@@ -73,7 +76,7 @@ void fitWithArrows(OrbitCamera &camera, const Scene3D &scene) {
     // the longer the arrows, so the distance only grows and settles within a few rounds.
     for (int round = 0; round < 4; ++round) {
         const double unit = camera.unitsPerPixel();
-        points = scene.fitPoints;
+        points.clear();
         for (const SceneArrow &a : scene.arrows) {
             const Vec3 side{-a.direction.z, 0, a.direction.x};
             const Vec3 label = a.at + a.direction * (toLabel * unit);
@@ -83,7 +86,7 @@ void fitWithArrows(OrbitCamera &camera, const Scene3D &scene) {
             points.push_back(label + Vec3{0, across * unit, 0});
             points.push_back(label - Vec3{0, across * unit, 0});
         }
-        camera.fit(points);
+        camera.fit(points, forScene);
     }
 }
 

@@ -44,26 +44,32 @@ void OrbitCamera::fit() {
     fit(corners);
 }
 
-void OrbitCamera::fit(const std::vector<Vec3> &points) {
+void OrbitCamera::fit(const std::vector<Vec3> &points, double atLeast) {
     target_ = {(scene_.minX + scene_.maxX) / 2, (scene_.minY + scene_.maxY) / 2,
                (scene_.minZ + scene_.maxZ) / 2};
+    distance_ = std::max(atLeast, fitDistance(points));
+    clampDistance();
+}
+
+double OrbitCamera::fitDistance(const std::vector<Vec3> &points) const {
+    const Vec3 target{(scene_.minX + scene_.maxX) / 2, (scene_.minY + scene_.maxY) / 2,
+                      (scene_.minZ + scene_.maxZ) / 2};
     // Seen from the current direction, each point asks for a distance at which it lies inside
     // the narrowed view (its offset from the middle over its depth within the view's
     // tangent); the farthest of these shows them all.
-    const Vec3 forward = normalized(target_ - eye());
+    const Vec3 forward = towardsEye() * -1.0;
     const Vec3 right = normalized(cross(forward, Vec3{0, 1, 0}));
     const Vec3 up = cross(right, forward);
     const double tanY = std::tan(halfFovY()) * kFitFill, tanX = tanY * aspect();
     double d = 0;
     for (const Vec3 &point : points) {
-        const Vec3 p = point - target_;
+        const Vec3 p = point - target;
         const double depthBeyondTarget = dot(p, forward);
         d = std::max({d, std::fabs(dot(p, right)) / tanX - depthBeyondTarget,
                       std::fabs(dot(p, up)) / tanY - depthBeyondTarget,
                       0.01 * sceneRadius_ - depthBeyondTarget});
     }
-    distance_ = d;
-    clampDistance();
+    return d;
 }
 
 void OrbitCamera::reset() {
@@ -90,11 +96,14 @@ void OrbitCamera::orbit(double dxPixels, double dyPixels) {
     setOrientation(azimuthDeg_ + dxPixels * kOrbitDegPerPixel, elevationDeg_ + dyPixels * kOrbitDegPerPixel);
 }
 
-Vec3 OrbitCamera::eye() const {
+Vec3 OrbitCamera::towardsEye() const {
     const double az = azimuthDeg_ * kDegToRad, el = elevationDeg_ * kDegToRad;
     // Compass bearing: 0 north (-z), 90 east (+x).
-    const Vec3 towardsEye{std::cos(el) * std::sin(az), std::sin(el), -std::cos(el) * std::cos(az)};
-    return target_ + towardsEye * distance_;
+    return {std::cos(el) * std::sin(az), std::sin(el), -std::cos(el) * std::cos(az)};
+}
+
+Vec3 OrbitCamera::eye() const {
+    return target_ + towardsEye() * distance_;
 }
 
 namespace {

@@ -67,8 +67,13 @@ class OrbitCamera {
     // lies within kFitFill of the view, seen from the current direction.
     void fit();
     // The same for `points` (what is drawn, which may fill its box only in part); the target
-    // still goes to the centre of the scene box.
-    void fit(const std::vector<Vec3> &points);
+    // still goes to the centre of the scene box. The distance is at least `atLeast` (before
+    // the zoom limits), so that points measured once with fitDistance() need not be measured
+    // again: fit(b, fitDistance(a)) is fit() of a and b together.
+    void fit(const std::vector<Vec3> &points, double atLeast = 0);
+    // The distance fit() would take for `points` from the current direction, before the zoom
+    // limits; the distance itself plays no part.
+    double fitDistance(const std::vector<Vec3> &points) const;
     // The first view: start direction, then fit().
     void reset();
 
@@ -109,6 +114,8 @@ class OrbitCamera {
   private:
     double aspect() const { return static_cast<double>(width_) / height_; }
     void clampDistance();
+    // Unit vector from the target to the eye.
+    Vec3 towardsEye() const;
 
     int width_ = 1, height_ = 1;
     MeshBounds scene_;

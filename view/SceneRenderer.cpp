@@ -2,6 +2,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -164,62 +165,92 @@ void SceneRenderer::upload(const Scene3D &scene) {
     connectorVertices_ = static_cast<int>(scene.connectorLines.size() / 3);
 }
 
-// The connectors over the road and the rows, opaque; they lie a little above the surface and
-// win the depth test there.
-void SceneRenderer::drawConnectors(const float *mvp, const Palette &palette) const {
-    if (connectorVertices_ == 0) return;
-    const GlFunctions &gl = *gl_;
-    gl.Disable(GL_POLYGON_OFFSET_FILL);
-    gl.UseProgram(lineProgram_);
-    gl.UniformMatrix4fv(lineMvp_, 1, GL_FALSE, mvp);
-    const SceneColour c = sceneColour(palette.connector);
-    gl.Uniform4f(lineColour_, c.r, c.g, c.b, 1.0f);
-    gl.BindVertexArray(lineVao_);
-    gl.DrawArrays(GL_LINES, lineVertices_, connectorVertices_);
+// The parts of the frame in draw order, each cut into pieces of at most `maxVertices`
+// vertices (whole triangles and lines, as maxVertices is a multiple of 6). Without a scene,
+// one empty piece: the clear.
+std::vector<SceneRenderer::Piece> SceneRenderer::pieces(bool withScene, int maxVertices) const {
+    std::vector<Piece> out;
+    if (withScene && surfaceVertices_ > 0) {
+        const Piece parts[] = {{Part::Surfaces, 0, warningFirst_},
+                               {Part::Rows, 0, lineVertices_},
+                               {Part::Connectors, lineVertices_, connectorVertices_},
+                               {Part::Folds, warningFirst_, surfaceVertices_ - warningFirst_}};
+        for (const Piece &p : parts)
+            for (int done = 0; done < p.count; done += maxVertices)
+                out.push_back({p.part, p.first + done, std::min(maxVertices, p.count - done)});
+    }
+    if (out.empty()) out.push_back({Part::Surfaces, 0, 0});
+    return out;
+}
+
+int SceneRenderer::pieceCount(bool withScene, int maxVertices) const {
+    return static_cast<int>(pieces(withScene, maxVertices).size());
+}
+
+void SceneRenderer::drawPiece(int piece, const Mat4 &viewProjection, bool withScene, int maxVertices,
+                              const Palette &palette) const {
+    const std::vector<Piece> all = pieces(withScene, maxVertices);
+    const auto i = static_cast<std::size_t>(piece);
+    if (piece < 0 || i >= all.size()) return;
+    drawPieces(all, i, i + 1, viewProjection, palette);
 }
 
 void SceneRenderer::draw(const Mat4 &viewProjection, bool withScene, const Palette &palette) const {
-    const GlFunctions &gl = *gl_;
-    const SceneColour bg = sceneColour(palette.background);
-    gl.ClearColor(bg.r, bg.g, bg.b, 1.0f);
-    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!withScene || surfaceVertices_ == 0) return;
-    const glm::mat4 mvp(viewProjection);
+    // Each part whole: one draw call a part.
+    const std::vector<Piece> all =
+        pieces(withScene, std::max({surfaceVertices_, lineVertices_, connectorVertices_, 1}));
+    drawPieces(all, 0, all.size(), viewProjection, palette);
+}
 
+// Surfaces set back a little, so that the row lines on them win the depth test (by depth
+// steps only: an offset that grows with a triangle's slope throws the long thin triangles of
+// a fine arc far back, and the verge beside them shows through the road); the rows over
+// them, blended; the connectors over the road and the rows, opaque (they lie a little above
+// the surface and win the depth test there); the folds last and pulled forwards, so that
+// they show over whatever lies in their plane, from either side. Every piece sets the state
+// its part needs, so that any run of pieces draws as the whole frame would.
+void SceneRenderer::drawPieces(const std::vector<Piece> &pieces, std::size_t from, std::size_t to,
+                               const Mat4 &viewProjection, const Palette &palette) const {
+    const GlFunctions &gl = *gl_;
+    if (from == 0) {
+        const SceneColour bg = sceneColour(palette.background);
+        gl.ClearColor(bg.r, bg.g, bg.b, 1.0f);
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    if (pieces[from].count == 0) return;
+    const glm::mat4 mvp(viewProjection);
     gl.Enable(GL_DEPTH_TEST);
     gl.DepthFunc(GL_LEQUAL);
-    // Surfaces step back a little, so that the row lines on them win the depth test. By
-    // depth steps only: an offset that grows with a triangle's slope throws the long thin
-    // triangles of a fine arc far back, and the verge beside them shows through the road.
-    gl.Enable(GL_POLYGON_OFFSET_FILL);
-    gl.PolygonOffset(0.0f, kSurfaceDepthSteps);
-    gl.UseProgram(surfaceProgram_);
-    gl.UniformMatrix4fv(surfaceMvp_, 1, GL_FALSE, glm::value_ptr(mvp));
-    gl.BindVertexArray(surfaceVao_);
-    gl.DrawArrays(GL_TRIANGLES, 0, warningFirst_);
-
-    if (lineVertices_ > 0) {
-        gl.Disable(GL_POLYGON_OFFSET_FILL);
-        gl.Enable(GL_BLEND);
-        gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        gl.UseProgram(lineProgram_);
-        gl.UniformMatrix4fv(lineMvp_, 1, GL_FALSE, glm::value_ptr(mvp));
-        const SceneColour c = sceneColour(palette.outline);
-        gl.Uniform4f(lineColour_, c.r, c.g, c.b, kRowLineAlpha);
-        gl.BindVertexArray(lineVao_);
-        gl.DrawArrays(GL_LINES, 0, lineVertices_);
-        gl.Disable(GL_BLEND);
-    }
-    drawConnectors(glm::value_ptr(mvp), palette);
-
-    // Folds last and pulled forwards: they show over whatever lies in their plane, from
-    // either side.
-    if (surfaceVertices_ > warningFirst_) {
-        gl.Enable(GL_POLYGON_OFFSET_FILL);
-        gl.PolygonOffset(0.0f, -kSurfaceDepthSteps);
-        gl.UseProgram(surfaceProgram_);
-        gl.BindVertexArray(surfaceVao_);
-        gl.DrawArrays(GL_TRIANGLES, warningFirst_, surfaceVertices_ - warningFirst_);
+    for (std::size_t i = from; i < to; ++i) {
+        const Piece &p = pieces[i];
+        switch (p.part) {
+        case Part::Surfaces:
+        case Part::Folds:
+            gl.Enable(GL_POLYGON_OFFSET_FILL);
+            gl.PolygonOffset(0.0f, p.part == Part::Surfaces ? kSurfaceDepthSteps : -kSurfaceDepthSteps);
+            gl.UseProgram(surfaceProgram_);
+            gl.UniformMatrix4fv(surfaceMvp_, 1, GL_FALSE, glm::value_ptr(mvp));
+            gl.BindVertexArray(surfaceVao_);
+            gl.DrawArrays(GL_TRIANGLES, p.first, p.count);
+            break;
+        case Part::Rows:
+        case Part::Connectors: {
+            const bool rows = p.part == Part::Rows;
+            gl.Disable(GL_POLYGON_OFFSET_FILL);
+            if (rows) {
+                gl.Enable(GL_BLEND);
+                gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            }
+            gl.UseProgram(lineProgram_);
+            gl.UniformMatrix4fv(lineMvp_, 1, GL_FALSE, glm::value_ptr(mvp));
+            const SceneColour c = sceneColour(rows ? palette.outline : palette.connector);
+            gl.Uniform4f(lineColour_, c.r, c.g, c.b, rows ? kRowLineAlpha : 1.0f);
+            gl.BindVertexArray(lineVao_);
+            gl.DrawArrays(GL_LINES, p.first, p.count);
+            if (rows) gl.Disable(GL_BLEND);
+            break;
+        }
+        }
     }
     gl.Disable(GL_POLYGON_OFFSET_FILL);
     gl.Disable(GL_DEPTH_TEST);

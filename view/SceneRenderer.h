@@ -10,7 +10,9 @@
 #include "view/Palette.h"
 #include "view/Scene3D.h"
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace kw {
 
@@ -38,9 +40,28 @@ class SceneRenderer {
     // connectors, the folds last and pulled forwards.
     void draw(const Mat4 &viewProjection, bool withScene, const Palette &palette = kPalette) const;
 
+    // The same frame in pieces of at most `maxVertices` vertices each (a multiple of 6):
+    // drawPiece(0 .. pieceCount()-1) one after the other, with nothing drawn between them,
+    // leave the same pixels as draw(). The first piece clears. A software renderer spends
+    // most of a heavy scene's frame on the caller's thread, so that a window which draws
+    // such a frame in one go holds up its input for as long; drawn in pieces, a key waits at
+    // most for one.
+    static constexpr int kPieceVertices = 48000;
+    int pieceCount(bool withScene, int maxVertices = kPieceVertices) const;
+    void drawPiece(int piece, const Mat4 &viewProjection, bool withScene, int maxVertices = kPieceVertices,
+                   const Palette &palette = kPalette) const;
+
   private:
+    // What one draw call of a frame draws: the frame is its parts in this order.
+    enum class Part { Surfaces, Rows, Connectors, Folds };
+    struct Piece {
+        Part part;
+        int first, count;
+    };
+    std::vector<Piece> pieces(bool withScene, int maxVertices) const;
+    void drawPieces(const std::vector<Piece> &pieces, std::size_t from, std::size_t to,
+                    const Mat4 &viewProjection, const Palette &palette) const;
     unsigned buildProgram(const char *vertex, const char *fragment, bool gles, std::string &log) const;
-    void drawConnectors(const float *mvp, const Palette &palette) const;
 
     const GlFunctions *gl_ = nullptr;
     unsigned surfaceProgram_ = 0, lineProgram_ = 0;

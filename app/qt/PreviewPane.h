@@ -70,6 +70,9 @@ class PreviewPane : public QWidget {
     // True from a computation's start until its picture is shown (or it is overtaken by a
     // result shown at once); the "berechne …" note stands in the pane meanwhile.
     bool computing() const { return computing_; }
+    // True when the worker has finished the picture of the newest request and the window's
+    // thread has not taken it in yet (it does so from the event loop).
+    bool pictureWaiting() const { return computing_ && !worker_->busy(); }
     // Waits up to `ms` milliseconds for the running computation and shows its picture at
     // once, without running the event loop; true when none runs any more. A scheduled
     // update whose quiet time has not ended is not started.

@@ -26,6 +26,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 namespace {
 
@@ -102,6 +103,11 @@ View3D::View3D(QWidget *parent) : QWidget(parent), surface_(new Surface(*this)) 
     container_->setPalette(palette);
     setAutoFillBackground(true);
     setPalette(palette);
+    stepTimer_ = new QTimer(this);
+    stepTimer_->setSingleShot(true);
+    // Not at once: a key already waiting goes first.
+    stepTimer_->setInterval(1);
+    connect(stepTimer_, &QTimer::timeout, this, [this] { drawStep(); });
     selectScene();
     setToolTip(qs(kw::kView3DToolTip));
     camera_.setViewport(width(), height());
@@ -125,6 +131,54 @@ QWindow *View3D::surface() const {
 }
 
 void View3D::redraw() {
+    stopSteps();
+    surface_->update();
+}
+
+void View3D::redrawLabels() {
+    // A frame under way in steps brings the labels as they are when it ends.
+    if (!drawingInSteps()) surface_->update();
+}
+
+void View3D::startSteps() {
+    stopSteps();
+    if (!glReady_ || !surface_->isExposed() || !context()) {
+        surface_->update();
+        return;
+    }
+    nextStep_ = 0;
+    stepTimer_->start();
+}
+
+void View3D::stopSteps() {
+    nextStep_ = -1;
+    sceneInBuffer_ = false;
+    stepTimer_->stop();
+}
+
+void View3D::drawStep() {
+    if (!drawingInSteps() || !glReady_ || !surface_->isExposed()) {
+        redraw();
+        return;
+    }
+    surface_->makeCurrent();
+    if (nextStep_ == 0) {
+        uploadPending_ = false;
+        renderer_.upload(*scene_);
+        if (hasPicture_) camera_.setViewport(width(), height());
+        stepCamera_ = camera_.viewProjection();
+    } else {
+        const qreal dpr = devicePixelRatio();
+        context()->functions()->glViewport(0, 0, static_cast<int>(width() * dpr),
+                                           static_cast<int>(height() * dpr));
+        renderer_.drawPiece(nextStep_ - 1, stepCamera_, hasPicture_);
+    }
+    if (++nextStep_ <= renderer_.pieceCount(hasPicture_)) {
+        stepTimer_->start();
+        return;
+    }
+    nextStep_ = -1;
+    sceneInBuffer_ = true;
     surface_->update();
 }
 
@@ -187,7 +241,7 @@ void View3D::setResult(const kw::PreviewResult &result) {
 void View3D::setComputing(bool computing) {
     if (computing == computing_) return;
     computing_ = computing;
-    redraw();
+    redrawLabels();
 }
 
 void View3D::setHeightScale(double scale) {
@@ -203,7 +257,7 @@ void View3D::selectScene() {
         if (fitted_) fitCamera();
     }
     uploadPending_ = true;
-    redraw();
+    startSteps();
 }
 
 void View3D::fitCamera() {
@@ -277,6 +331,7 @@ void View3D::releaseGL() {
 }
 
 void View3D::resizeGL() {
+    stopSteps();
     camera_.setViewport(width(), height());
     if (fitted_) fitCamera();
 }
@@ -287,7 +342,10 @@ void View3D::drawScene() {
 }
 
 void View3D::paintGL() {
-    if (glReady_) {
+    if (glReady_ && !std::exchange(sceneInBuffer_, false)) {
+        // A frame asked for while steps were under way (the window was exposed, resized)
+        // draws whole.
+        stopSteps();
         if (uploadPending_) {
             uploadPending_ = false;
             renderer_.upload(*scene_);
@@ -321,6 +379,7 @@ bool View3D::ensureContext() {
 
 void View3D::drawNow() {
     if (!ensureContext()) return;
+    stopSteps();
     surface_->makeCurrent();
     const qreal dpr = devicePixelRatio();
     QOpenGLFunctions *f = context()->functions();
@@ -332,6 +391,7 @@ void View3D::drawNow() {
 
 QImage View3D::grabFramebuffer() {
     if (!ensureContext()) return {};
+    stopSteps();
     surface_->makeCurrent();
     const qreal dpr = devicePixelRatio();
     const QSize size = this->size() * dpr;

@@ -27,6 +27,7 @@
 #include <vector>
 
 class QOpenGLContext;
+class QTimer;
 class QPainter;
 class QWindow;
 
@@ -88,6 +89,9 @@ class View3D : public QWidget {
     QOpenGLContext *context() const;
     // The native window the picture is drawn in.
     QWindow *surface() const;
+    // True while a new scene's first frame is drawn in steps (the window shows the frame
+    // before it until the last step).
+    bool drawingInSteps() const { return nextStep_ >= 0; }
 
     QSize sizeHint() const override { return {500, 450}; }
     QSize minimumSizeHint() const override { return {160, 120}; }
@@ -110,8 +114,17 @@ class View3D : public QWidget {
     void paintGL();
     // Makes the window's context now if it has none yet; false where it cannot.
     bool ensureContext();
-    // Asks the window for a new frame.
+    // Asks the window for a new frame: drawn anew after the camera or the scene changed,
+    // only the labels anew after they alone changed.
     void redraw();
+    void redrawLabels();
+    // A new scene's first frame in short steps, each from the event loop, so that keys
+    // typed meanwhile are answered between them: the upload, then the renderer's pieces
+    // into the window's back buffer, then the labels over them and the swap, as a frame.
+    // Where the window cannot draw now, an ordinary frame.
+    void startSteps();
+    void drawStep();
+    void stopSteps();
     void setDragCursor(Drag drag);
 
     void fail(const QString &why);
@@ -145,6 +158,10 @@ class View3D : public QWidget {
     QWidget *container_ = nullptr;
     bool glReady_ = false;
     bool uploadPending_ = false;
+    int nextStep_ = -1;          // the step drawStep() draws next; -1 when none is under way
+    kw::Mat4 stepCamera_{1.0};   // the camera of the frame drawn in steps
+    bool sceneInBuffer_ = false; // the steps have drawn the whole scene; the labels are next
+    QTimer *stepTimer_ = nullptr;
     QString failure_;
     std::function<void(const QString &)> failureListener_;
     kw::GlFunctions gl_;

@@ -194,6 +194,43 @@ TEST(OrbitCamera, FitToPointsComesCloserThanToTheirBox) {
     EXPECT_NEAR(outermost, OrbitCamera::kFitFill, 1e-9);
 }
 
+// A fit to two sets of points at once is a fit to one of them at least as far as the other
+// asks for; what a set asks for follows the direction only, not the distance the camera had.
+TEST(OrbitCamera, AFitToPointsMeasuredBeforeIsTheFitToAllOfThem) {
+    std::vector<Vec3> ground;
+    for (int k = 0; k < 40; ++k)
+        ground.push_back({15 * std::cos(k * 9 * kDeg), (k % 3) * 0.4, 9 * std::sin(k * 9 * kDeg) - 2});
+    // Marks inside the ground (the ground decides) and far outside it (the marks decide).
+    for (const double reach : {4.0, 24.0}) {
+        std::vector<Vec3> marks;
+        for (int k = 0; k < 6; ++k)
+            marks.push_back(
+                {reach * std::cos(k * 60 * kDeg + 0.3), 1.5, reach * std::sin(k * 60 * kDeg + 0.3)});
+        std::vector<Vec3> all = ground;
+        all.insert(all.end(), marks.begin(), marks.end());
+        for (const double azimuth : {0.0, 135.0, 250.0})
+            for (const double elevation : {10.0, 35.0, 80.0}) {
+                SCOPED_TRACE(testing::Message() << reach << " " << azimuth << " " << elevation);
+                OrbitCamera whole, split;
+                for (OrbitCamera *c : {&whole, &split}) {
+                    c->setViewport(700, 450);
+                    c->setScene(box(-24, 24, 0, 1.5, -24, 24));
+                    c->setOrientation(azimuth, elevation);
+                }
+                split.zoomAbout({3, 0, 4}, 0.3); // nearer and off the middle: no part in the fit
+                whole.fit(all);
+                const double forGround = split.fitDistance(ground);
+                split.fit(marks, forGround);
+                EXPECT_DOUBLE_EQ(split.distance(), whole.distance());
+                EXPECT_DOUBLE_EQ(split.distance(), std::max(forGround, split.fitDistance(marks)));
+                EXPECT_DOUBLE_EQ(split.eye().x, whole.eye().x);
+                EXPECT_DOUBLE_EQ(split.eye().y, whole.eye().y);
+                EXPECT_DOUBLE_EQ(split.eye().z, whole.eye().z);
+                EXPECT_EQ(split.fitDistance(ground) > split.fitDistance(marks), reach < 10);
+            }
+    }
+}
+
 struct OrbitCase {
     const char *name;
     double startElevation, dx, dy;

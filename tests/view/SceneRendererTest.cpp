@@ -9,6 +9,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -307,6 +308,94 @@ TEST_F(SceneRendererTest, ConnectorsFollowTheRowsInTheLineBufferAndAreDrawnBefor
     ASSERT_GE(from.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(from.begin(), from.begin() + static_cast<long>(expected.size())),
               expected);
+}
+
+// Each draw call with the state it is drawn in (polygon offset, blending, line colour's
+// alpha), and the draws of one part merged where they continue each other: what decides the
+// pixels, whatever the number of calls.
+std::vector<std::string> drawsWithState(const std::vector<std::string> &calls) {
+    std::vector<std::string> out;
+    std::string offset = "none", alpha;
+    bool blend = false;
+    long lastEnd = -1;
+    for (const std::string &c : calls) {
+        if (c.rfind("PolygonOffset", 0) == 0) offset = c;
+        if (c == "Disable POLYGON_OFFSET_FILL") offset = "none";
+        if (c == "Enable BLEND") blend = true;
+        if (c == "Disable BLEND") blend = false;
+        if (c.rfind("RowLineAlpha", 0) == 0) alpha = c;
+        if (c.rfind("DrawArrays", 0) != 0) continue;
+        char mode[16] = {};
+        long first = 0, count = 0;
+        std::sscanf(c.c_str(), "DrawArrays %15s %ld %ld", mode, &first, &count);
+        const std::string state = std::string(mode) + " | " + offset + " | " + (blend ? "blend" : "opaque") +
+                                  (std::string(mode) == "LINES" ? " | " + alpha : "");
+        if (!out.empty() && first == lastEnd && out.back().substr(out.back().find(' ') + 1) == state) {
+            long f = 0, n = 0;
+            std::sscanf(out.back().c_str(), "%ld+%ld", &f, &n);
+            out.back() = std::to_string(f) + "+" + std::to_string(n + count) + " " + state;
+        } else {
+            out.push_back(std::to_string(first) + "+" + std::to_string(count) + " " + state);
+        }
+        lastEnd = first + count;
+    }
+    return out;
+}
+
+TEST_F(SceneRendererTest, AFrameInPiecesDrawsWhatTheWholeFrameDrawsAndEachPieceStaysSmall) {
+    std::string log;
+    ASSERT_TRUE(renderer.create(gl, false, log));
+    kw::Scene3D s = scene(40, 7, 25); // 120 + 21 surface vertices, 50 row vertices
+    s.connectorLines.resize(3 * 14);  // 14 connector vertices
+    renderer.upload(s);
+    gCalls.clear();
+    renderer.draw(kw::Mat4(1.0), true);
+    const std::vector<std::string> whole = drawsWithState(gCalls);
+    ASSERT_EQ(whole.size(), 4u); // surfaces, rows, connectors, folds
+
+    for (const int most : {6, 12, 48, 60000}) {
+        SCOPED_TRACE(most);
+        const int pieces = renderer.pieceCount(true, most);
+        // Every vertex once, in pieces of at most `most`: one piece a part where each fits.
+        const int expected = (120 + most - 1) / most + (50 + most - 1) / most + (14 + most - 1) / most +
+                             (21 + most - 1) / most;
+        EXPECT_EQ(pieces, expected);
+        std::vector<std::string> all;
+        for (int i = 0; i < pieces; ++i) {
+            gCalls.clear();
+            renderer.drawPiece(i, kw::Mat4(1.0), true, most);
+            // Only the first clears; each leaves the state as it found it, as the frame does.
+            EXPECT_EQ(std::count(gCalls.begin(), gCalls.end(), "Clear"), i == 0 ? 1 : 0) << i;
+            EXPECT_EQ(gCalls.back(), "Disable DEPTH_TEST") << i;
+            int drawn = 0;
+            for (const std::string &c : gCalls)
+                if (c.rfind("DrawArrays", 0) == 0) {
+                    long first = 0, count = 0;
+                    char mode[16] = {};
+                    std::sscanf(c.c_str(), "DrawArrays %15s %ld %ld", mode, &first, &count);
+                    drawn += static_cast<int>(count);
+                    EXPECT_EQ(count % (std::string(mode) == "LINES" ? 2 : 3), 0) << c;
+                }
+            EXPECT_LE(drawn, most) << i;
+            all.insert(all.end(), gCalls.begin(), gCalls.end());
+        }
+        EXPECT_EQ(drawsWithState(all), whole);
+    }
+    // Past the last piece nothing is drawn.
+    gCalls.clear();
+    renderer.drawPiece(renderer.pieceCount(true, 12), kw::Mat4(1.0), true, 12);
+    EXPECT_TRUE(gCalls.empty());
+}
+
+TEST_F(SceneRendererTest, WithoutAPictureTheOnePieceOnlyClears) {
+    std::string log;
+    ASSERT_TRUE(renderer.create(gl, false, log));
+    renderer.upload(scene(30, 3, 10));
+    EXPECT_EQ(renderer.pieceCount(false, 12), 1);
+    gCalls.clear();
+    renderer.drawPiece(0, kw::Mat4(1.0), false, 12);
+    EXPECT_EQ(gCalls.size(), 2u);
+    EXPECT_EQ(gCalls.back(), "Clear");
 }
 
 } // namespace

@@ -7,11 +7,15 @@
 #include "app/qt/PreviewArea.h"
 #include "app/qt/PreviewPane.h"
 #include "tests/support/Crossings.h"
+#include "tests/support/LargeCrossing.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QOpenGLContext>
+#include <QOpenGLWindow>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <QWindow>
 
@@ -270,6 +274,41 @@ TEST_F(GlView, WheelZoomsAboutTheCursorAndDoubleClickFits) {
                               (std::abs(a.label.y - kHeight / 2.0) + r) / (kHeight / 2.0)});
     }
     EXPECT_GT(outermost, kw::OrbitCamera::kFitFill * 0.9);
+}
+
+// What the view's window shows on the screen, as the X server holds it.
+QImage onScreen(const View3D &v) {
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(v.surface()->winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// A new scene's first frame is drawn in steps from the event loop, so that keys typed
+// meanwhile are answered between them; the window then shows, pixel for pixel, the frame
+// drawn in one go: every piece of the scene, the arrows and numbers over it.
+TEST_F(GlView, ANewSceneDrawnInStepsShowsWhatAFrameDrawnWholeShows) {
+    show(kwtest::startUp());
+    auto *window = static_cast<QOpenGLWindow *>(view_->surface());
+    QSignalSpy swapped(window, &QOpenGLWindow::frameSwapped);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view_->drawingInSteps() && swapped.count() > 0; }, 5000));
+    const QImage small = onScreen(*view_);
+
+    swapped.clear();
+    show(kwtest::largeCrossing()); // more vertices than one piece holds
+    EXPECT_TRUE(view_->drawingInSteps());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(swapped.count(), 0); // not all in one turn of the event loop
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view_->drawingInSteps() && swapped.count() > 0; }, 5000));
+    const QImage stepped = onScreen(*view_);
+    EXPECT_GT(countDifferent(small, stepped), 2000);
+    EXPECT_GT(countNear(stepped, PreviewPane::roadColor()), kWidth * kHeight / 50);
+
+    swapped.clear();
+    view_->fitToView(); // fitted already: the same frame, drawn whole
+    EXPECT_FALSE(view_->drawingInSteps());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return swapped.count() > 0; }, 5000));
+    EXPECT_EQ(countDifferent(stepped, onScreen(*view_)), 0);
 }
 
 // The window: the switch shows the 3D view with what the top view shows.
