@@ -191,6 +191,48 @@ TEST(RunSet, AFailingFileWithTheSplinesOnReplacesNothing) {
     }
 }
 
+// A fault of the splines (a value that cannot be used) is told before one of the mesh's files
+// while it is written: the connectors are made ahead of the mesh's files.
+TEST(RunSet, AFaultOfTheSplinesComesBeforeOneOfTheMeshFiles) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no /dev/full";
+#endif
+    struct Case {
+        const char *what;
+        const char *spacing, *speed;
+        std::string message; // its first line
+    };
+    const Case cases[] = {
+        {"spacing_too_small", "0,001", "50", kw::msgSplineSpacing() + "."},
+        {"speed_unreadable", "1", "schnell", "'schnell' ist kein gültiger Gleitkommawert."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        writeBytes(dir / "k_splines.i3d", "altes k_splines.i3d");
+        kw::CrossingInputs in = kwtest::startUp();
+        // The mesh's file fails while it is written.
+        in.i3dFileName = "/dev/full";
+        in.SplinesErzeugen = true;
+        in.splinesFileName = dir.file("k_splines.i3d");
+        in.SplinePunktabstand = c.spacing;
+        in.SplineTempo = c.speed;
+        const std::string message = runError(in);
+        EXPECT_EQ(message.substr(0, message.find('\n')), c.message) << message;
+        EXPECT_EQ(kwtest::folderEntries(dir.path()), Lines{"k_splines.i3d"});
+        EXPECT_EQ(readBytes(dir / "k_splines.i3d"), "altes k_splines.i3d");
+    }
+    // Without a fault of the splines the mesh's own is told.
+    TempFolder dir;
+    kw::CrossingInputs in = kwtest::startUp();
+    in.i3dFileName = "/dev/full";
+    in.SplinesErzeugen = true;
+    in.splinesFileName = dir.file("k_splines.i3d");
+    const std::string message = runError(in);
+    EXPECT_EQ(message.substr(0, message.find('\n')), "Zu wenig Speicherplatz.") << message;
+    EXPECT_EQ(kwtest::folderEntries(dir.path()), Lines{});
+}
+
 // The same run without a fault replaces the whole set, the splines with it.
 TEST(RunSet, TheSplinesAreReplacedWithTheMeshFiles) {
     TempFolder dir;
