@@ -46,7 +46,9 @@ struct PreviewResult {
     bool hasPicture = false;
     std::string message;
 
-    Mesh mesh;
+    // The mesh as a picture reads it: the vertices' places, not their normals and texture
+    // coordinates.
+    PlaceMesh mesh;
     int nAbzweige = 0;
     int nSegments = 0; // verge segments, 0 when the verge is off
 

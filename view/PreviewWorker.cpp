@@ -85,7 +85,7 @@ namespace {
 // What a shown picture no longer reads of a large result: a fine crossing's hundreds of
 // megabytes would otherwise stay while its picture is shown and while the next one is made.
 void releaseMeshData(PreviewResult &r) {
-    std::vector<MeshVertex>().swap(r.mesh.vertices);
+    std::vector<VertexPlace>().swap(r.mesh.vertices);
     std::vector<std::array<int, 3>>().swap(r.mesh.triangles);
     std::vector<std::uint8_t>().swap(r.triangleIsVerge);
     std::vector<std::uint8_t>().swap(r.triangleFacesDown);

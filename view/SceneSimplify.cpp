@@ -23,7 +23,7 @@ DrawnTriangles asBuilt(const PreviewResult &r) {
 // its triangles use (the simplifier's memory and time grow with the vertices it is given).
 class PartSimplifier {
   public:
-    explicit PartSimplifier(const std::vector<MeshVertex> &verts)
+    explicit PartSimplifier(const std::vector<VertexPlace> &verts)
         : verts_(verts), local_(verts.size(), kNone) {}
 
     enum class Border { Kept, Free };
@@ -41,7 +41,7 @@ class PartSimplifier {
             if (l == kNone) {
                 l = static_cast<unsigned>(used.size());
                 used.push_back(index);
-                const MeshVertex &v = verts_[index];
+                const VertexPlace &v = verts_[index];
                 positions.insert(positions.end(),
                                  {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)});
             }
@@ -73,7 +73,7 @@ class PartSimplifier {
         return std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
     }
 
-    const std::vector<MeshVertex> &verts_;
+    const std::vector<VertexPlace> &verts_;
     std::vector<unsigned> local_; // per mesh vertex: its number in the current call
 };
 
