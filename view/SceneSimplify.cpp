@@ -131,8 +131,9 @@ bool sceneSimplifierBuiltIn() {
 namespace {
 
 // What the triangles of a result above the budget are drawn as (see simplifiedTriangles).
-// With `freeing` (the result itself), the result's triangles and its data per triangle are
-// freed once the sectors are done: the last pass and the scenes read the vertices alone.
+// With `freeing` (the result itself), the result's data per triangle is freed once the folds
+// are taken and each triangle's sector is known, its triangles once the sectors are done: the
+// last pass and the scenes read the vertices alone.
 DrawnTriangles simplified(const PreviewResult &r, double relativeError, PreviewResult *freeing) {
 #ifndef KW_HAVE_MESHOPTIMIZER
     (void)relativeError;
@@ -157,25 +158,41 @@ DrawnTriangles simplified(const PreviewResult &r, double relativeError, PreviewR
     const double extent = std::max({box.maxX - box.minX, box.maxY - box.minY, box.maxZ - box.minZ});
     const double bound = relativeError * extent;
     PartSimplifier simplifier(r.mesh.vertices);
-    std::vector<unsigned> rest;
+    std::vector<std::vector<unsigned>> sectorsKept;
     {
         std::vector<std::uint8_t> sectorOf;
         const std::size_t sectors = sectorsOf(r, sectorOf);
-        std::vector<unsigned> part;
+        // The sectors hold the facing now, and the folds are taken.
+        if (freeing) {
+            std::vector<std::uint8_t>().swap(freeing->triangleIsVerge);
+            std::vector<std::uint8_t>().swap(freeing->triangleFacesDown);
+            std::vector<int>().swap(freeing->triangleCorner);
+        }
+        std::vector<unsigned> part, kept;
         for (std::size_t s = 0; s < sectors; ++s) {
             part.clear();
             for (std::size_t t = 0; t < tris.size(); ++t)
                 if (sectorOf[t] == s)
                     for (const int i : tris[t])
                         part.push_back(static_cast<unsigned>(i));
-            simplifier.simplify(part, bound * kSectorShare, PartSimplifier::Border::Kept, rest);
+            kept.clear();
+            simplifier.simplify(part, bound * kSectorShare, PartSimplifier::Border::Kept, kept);
+            // Each sector's share in a vector of its size: one growing for all of them would
+            // hold up to twice as much, at the time the most is held.
+            sectorsKept.emplace_back(kept.begin(), kept.end());
         }
     }
-    if (freeing) {
-        std::vector<std::array<int, 3>>().swap(freeing->mesh.triangles);
-        std::vector<std::uint8_t>().swap(freeing->triangleIsVerge);
-        std::vector<std::uint8_t>().swap(freeing->triangleFacesDown);
-        std::vector<int>().swap(freeing->triangleCorner);
+    if (freeing) std::vector<std::array<int, 3>>().swap(freeing->mesh.triangles);
+    std::vector<unsigned> rest;
+    {
+        std::size_t count = 0;
+        for (const auto &k : sectorsKept)
+            count += k.size();
+        rest.reserve(count);
+        for (auto &k : sectorsKept) {
+            rest.insert(rest.end(), k.begin(), k.end());
+            std::vector<unsigned>().swap(k);
+        }
     }
     std::vector<unsigned> kept;
     simplifier.simplify(rest, bound * (1 - kSectorShare), PartSimplifier::Border::Free, kept);
