@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <new>
 #include <optional>
@@ -54,6 +55,8 @@ void outlines(PreviewResult &r) {
     }
 }
 
+static_assert(MaxSegments <= INT8_MAX, "a verge row is held in a byte");
+
 // Which verge row each vertex lies on, which corner each verge triangle belongs to, and the
 // verge's bands in triangle order.
 void vergeRows(PreviewResult &r) {
@@ -63,7 +66,7 @@ void vergeRows(PreviewResult &r) {
     for (const VergePart &part : mesh.verge) {
         for (int row = 0; row <= part.segments; ++row)
             for (int j = 0; j < part.rowLength; ++j)
-                r.vertexRow[static_cast<std::size_t>(part.rowStart(row) + j)] = row;
+                r.vertexRow[static_cast<std::size_t>(part.rowStart(row) + j)] = static_cast<std::int8_t>(row);
         for (int s = 1; s <= part.segments; ++s) {
             const IndexRange band = part.band(s);
             r.vergeBands.push_back({part.corner, s, band.first, band.count, part.rowStart(s - 1),

@@ -90,7 +90,7 @@ void releaseMeshData(PreviewResult &r) {
     std::vector<std::uint8_t>().swap(r.triangleIsVerge);
     std::vector<std::uint8_t>().swap(r.triangleFacesDown);
     std::vector<int>().swap(r.triangleCorner);
-    std::vector<int>().swap(r.vertexRow);
+    std::vector<std::int8_t>().swap(r.vertexRow);
     returnFreedMemory();
 }
 

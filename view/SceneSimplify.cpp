@@ -23,8 +23,7 @@ DrawnTriangles asBuilt(const PreviewResult &r) {
 // its triangles use (the simplifier's memory and time grow with the vertices it is given).
 class PartSimplifier {
   public:
-    explicit PartSimplifier(const std::vector<VertexPlace> &verts)
-        : verts_(verts), local_(verts.size(), kNone) {}
+    explicit PartSimplifier(const std::vector<VertexPlace> &verts) : verts_(verts) {}
 
     enum class Border { Kept, Free };
 
@@ -36,20 +35,23 @@ class PartSimplifier {
         std::vector<unsigned> &mesh = indices;
         std::vector<unsigned> used;
         std::vector<float> positions;
-        for (unsigned &index : mesh) {
-            unsigned &l = local_[index];
-            if (l == kNone) {
-                l = static_cast<unsigned>(used.size());
-                used.push_back(index);
-                const VertexPlace &v = verts_[index];
-                positions.insert(positions.end(),
-                                 {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)});
+        {
+            // Per mesh vertex its number in this call: made for the call and gone before the
+            // simplifier's own memory is taken.
+            std::vector<unsigned> local(verts_.size(), kNone);
+            for (unsigned &index : mesh) {
+                unsigned &l = local[index];
+                if (l == kNone) {
+                    l = static_cast<unsigned>(used.size());
+                    used.push_back(index);
+                    const VertexPlace &v = verts_[index];
+                    positions.insert(positions.end(), {static_cast<float>(v.x), static_cast<float>(v.y),
+                                                       static_cast<float>(v.z)});
+                }
+                index = l;
             }
-            index = l;
         }
         const double extent = partExtent(positions);
-        for (const unsigned g : used)
-            local_[g] = kNone;
         // No triangle count to aim at: the error bound alone says how far to go.
         const float relative = extent > 0 ? static_cast<float>(error / extent) : 0.0f;
         std::vector<unsigned> kept(mesh.size());
@@ -74,7 +76,6 @@ class PartSimplifier {
     }
 
     const std::vector<VertexPlace> &verts_;
-    std::vector<unsigned> local_; // per mesh vertex: its number in the current call
 };
 
 // The sector around the origin of each up-facing triangle's centre (kNoSector for the
