@@ -95,9 +95,10 @@ void releaseMeshData(PreviewResult &r) {
 }
 
 // The frame of a computed result. Of a large one, what its pictures do not read goes as soon
-// as nothing reads it any more (the corners of the triangles at once, the triangles once the
-// simplifier has read them, the vertices once the scenes are made), so that the computation's
-// steps do not all hold the whole mesh beside the picture shown meanwhile.
+// as nothing reads it any more (the corners of the triangles at once, the outlines once the
+// polygons hold them, the triangles once the simplifier has read them, the vertices once the
+// scenes are made), so that the computation's steps do not all hold the whole mesh beside the
+// picture shown meanwhile.
 PreviewFrame computedFrame(PreviewResult result, bool withScenes, const std::stop_token &stop) {
     PreviewFrame frame;
     frame.meshVertices = result.mesh.vertices.size();
@@ -107,6 +108,10 @@ PreviewFrame computedFrame(PreviewResult result, bool withScenes, const std::sto
     PreviewResult &r = frame.result;
     if (large) std::vector<int>().swap(r.triangleCorner);
     if (!stop.stop_requested()) frame.geometry = buildPreviewGeometry(r, stop);
+    if (large) {
+        std::vector<PreviewPoint>().swap(r.outline);
+        std::vector<PreviewPoint>().swap(r.subdivisionLine);
+    }
     if (withScenes && !stop.stop_requested())
         frame.scenes =
             std::make_shared<const SceneSet>(large ? buildSceneSetFreeingTriangles(r, scenePalette(), stop)

@@ -234,10 +234,14 @@ TEST(SceneSimplify, TheWorkerKeepsOfALargeResultOnlyWhatItsPicturesRead) {
             EXPECT_EQ(r.triangleFacesDown.size(), large ? 0 : whole.triangleFacesDown.size());
             EXPECT_EQ(r.triangleCorner.size(), large ? 0 : whole.triangleCorner.size());
             EXPECT_EQ(r.vertexRow.size(), large ? 0 : whole.vertexRow.size());
+            // The outlines are in the polygons.
+            EXPECT_EQ(r.outline.size(), large ? 0 : whole.outline.size());
+            EXPECT_EQ(r.subdivisionLine.size(), large ? 0 : whole.subdivisionLine.size());
+            ASSERT_FALSE(frame->geometry.levels.empty());
+            EXPECT_FALSE(frame->geometry.levels.front().outline.empty());
             // What the pictures read stays.
             EXPECT_TRUE(r.hasPicture);
             EXPECT_EQ(r.ends.size(), whole.ends.size());
-            EXPECT_EQ(r.outline.size(), whole.outline.size());
             EXPECT_DOUBLE_EQ(r.bounds.maxX, whole.bounds.maxX);
             EXPECT_EQ(r.notes, whole.notes);
             EXPECT_FALSE(frame->geometry.levels.empty());
