@@ -266,7 +266,7 @@ PreviewResult makePreview(const CrossingInputs &in, const std::stop_token &stop,
         PreviewConnectors laid;
         r.mesh = pictureMesh(in, model, laid);
         if (!derive(r, model, stop)) return {};
-        // After the notes on the crossing, as a run reports them.
+        // The notes on the connectors follow those on the crossing.
         r.notes.insert(r.notes.end(), laid.notes.begin(), laid.notes.end());
         r.connectors = std::move(laid.built);
         if (stop.stop_requested()) return {};
