@@ -10,13 +10,13 @@ namespace kw {
 
 namespace {
 
-void widen(MeshBounds &b, double x, double y, double z) {
-    if (b.minX > x) b.minX = x;
-    if (b.maxX < x) b.maxX = x;
-    if (b.minY > y) b.minY = y;
-    if (b.maxY < y) b.maxY = y;
-    if (b.minZ > z) b.minZ = z;
-    if (b.maxZ < z) b.maxZ = z;
+void widen(MeshBounds &b, const VertexPlace &p) {
+    if (b.minX > p.x) b.minX = p.x;
+    if (b.maxX < p.x) b.maxX = p.x;
+    if (b.minY > p.y) b.minY = p.y;
+    if (b.maxY < p.y) b.maxY = p.y;
+    if (b.minZ > p.z) b.minZ = p.z;
+    if (b.maxZ < p.z) b.maxZ = p.z;
 }
 
 void reach(PlaceMesh &mesh, double u, double v) {
@@ -38,12 +38,12 @@ template <class Vertex> Facing facing(const Vertex &a, const Vertex &b, const Ve
 
 void AddVertex(Mesh &mesh, double x, double y, double z, double nx, double ny, double nz, double u,
                double v) {
-    widen(mesh.bounds, x, y, z);
+    widen(mesh.bounds, {x, y, z});
     mesh.vertices.push_back({x, y, z, nx, ny, nz, u, v});
 }
 
 void AddVertex(PlaceMesh &mesh, double x, double y, double z, double, double, double, double u, double v) {
-    widen(mesh.bounds, x, y, z);
+    widen(mesh.bounds, {x, y, z});
     reach(mesh, u, v);
     mesh.vertices.push_back({x, y, z});
 }
