@@ -24,9 +24,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <stop_token>
+#include <thread>
 
 namespace {
 
@@ -140,11 +145,31 @@ struct HeavyWindow : kwbench::BenchWindow {
 
 constexpr const char *kMemoryRun = "--memory-run";
 
+// The most anonymous memory (the heap, not the mapped files of Qt, Mesa and LLVM) resident
+// while it runs, looked at every 2 ms: a shorter peak between two looks is missed.
+class AnonymousPeak {
+  public:
+    AnonymousPeak()
+        : thread_([this](const std::stop_token &stop) {
+              while (!stop.stop_requested()) {
+                  peak_ = std::max(peak_.load(), statusMb("RssAnon"));
+                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+              }
+          }) {}
+    double mb() const { return peak_; }
+
+  private:
+    std::atomic<double> peak_{0};
+    std::jthread thread_;
+};
+
 // In a fresh process: the window in "3D" with the heavy crossing at an arc step of 15 degrees
 // (resident memory: the reference), then at its own fine step (resident memory once it is
 // shown, and the most ever resident after a second heavy picture replaced it, as after a key
-// typed), then at 15 degrees again (resident memory after it). Prints the four figures in MB.
+// typed), then at 15 degrees again (resident memory after it). Prints the four figures in MB,
+// then the most anonymous memory seen and the file-backed and shared memory resident at the end.
 int measureWindowMemory() {
+    AnonymousPeak anonymous;
     HeavyWindow w(PreviewArea::Mode::ThreeD);
     kw::MainWindow &f = w.view->form();
     auto arcStep = [&](const char *step) {
@@ -159,18 +184,19 @@ int measureWindowMemory() {
     w.computeAndShow();
     const double peak = statusMb("VmHWM");
     arcStep("15");
-    std::printf("%.1f %.1f %.1f %.1f\n", simple, heavy, peak, statusMb("VmRSS"));
+    std::printf("%.1f %.1f %.1f %.1f %.1f %.1f\n", simple, heavy, peak, statusMb("VmRSS"), anonymous.mb(),
+                statusMb("RssFile") + statusMb("RssShmem"));
     return 0;
 }
 
 void BM_View3DWindowMemory(benchmark::State &state) {
-    double simple = 0, heavy = 0, peak = 0, after = 0;
+    double simple = 0, heavy = 0, peak = 0, after = 0, anonymousPeak = 0, files = 0;
     for (auto _ : state) {
         QProcess run;
         run.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kMemoryRun)});
         if (!run.waitForFinished(600000) ||
-            std::sscanf(run.readAllStandardOutput().constData(), "%lf %lf %lf %lf", &simple, &heavy, &peak,
-                        &after) != 4) {
+            std::sscanf(run.readAllStandardOutput().constData(), "%lf %lf %lf %lf %lf %lf", &simple, &heavy,
+                        &peak, &after, &anonymousPeak, &files) != 6) {
             state.SkipWithError("the measuring run failed");
             return;
         }
@@ -179,6 +205,10 @@ void BM_View3DWindowMemory(benchmark::State &state) {
     state.counters["heavy_rss_mb"] = heavy;
     state.counters["peak_mb"] = peak;
     state.counters["simple_after_rss_mb"] = after;
+    // Of the most ever resident: the heap's share (sampled), and what the libraries' mapped
+    // files and shared memory hold besides.
+    state.counters["peak_anon_sampled_mb"] = anonymousPeak;
+    state.counters["file_shared_rss_mb"] = files;
 }
 BENCHMARK(BM_View3DWindowMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -60,7 +60,7 @@ class Rotation {
     Ext c_, s_;
 };
 
-void emit(Mesh &mesh, const Rotation &rot, double x, double y, double z, double u, double v) {
+template <class M> void emit(M &mesh, const Rotation &rot, double x, double y, double z, double u, double v) {
     AddVertex(mesh, rot.x(x, z), y, rot.z(x, z), 0, 1, 0, u, v);
 }
 
@@ -81,7 +81,8 @@ Punkt turned(const CrossingParameters &p, double x, double z, double kanteU, dou
 
 // The right edge of branch i: along the corner before it, from the arc's far end to its
 // tangent point, then the extension point where that corner is shorter than the other side.
-void rightEdge(Mesh &mesh, const CrossingParameters &p, const CrossingLayout &lay, const Bogen &arc, int i,
+template <class M>
+void rightEdge(M &mesh, const CrossingParameters &p, const CrossingLayout &lay, const Bogen &arc, int i,
                const Rotation &rot, std::vector<Punkt> &puffer) {
     const int c = i - 1; // 0 stands for corner n
     const Ext B = p.Breite, S = p.SubBreite, t = p.SubTex;
@@ -106,7 +107,8 @@ void rightEdge(Mesh &mesh, const CrossingParameters &p, const CrossingLayout &la
 
 // The left edge of branch i: the extension point where the corner after it is shorter than
 // the other side, then along that corner from its tangent point outward.
-void leftEdge(Mesh &mesh, const CrossingParameters &p, const CrossingLayout &lay, const Bogen &arc, int i,
+template <class M>
+void leftEdge(M &mesh, const CrossingParameters &p, const CrossingLayout &lay, const Bogen &arc, int i,
               const Rotation &rot, std::vector<Punkt> &puffer) {
     const Ext B = p.Breite, S = p.SubBreite, t = p.SubTex;
     const double L = p.TexturLaenge, uE = p.TexturEnde;
@@ -130,7 +132,8 @@ void leftEdge(Mesh &mesh, const CrossingParameters &p, const CrossingLayout &lay
 
 // With width subdivision: every outline point moved outward along its direction by the
 // strip width, keeping its texture u of the road edge.
-void edgeRow(Mesh &mesh, const CrossingParameters &p, const Rotation &rot, const std::vector<Punkt> &puffer) {
+template <class M>
+void edgeRow(M &mesh, const CrossingParameters &p, const Rotation &rot, const std::vector<Punkt> &puffer) {
     const Ext S = p.SubBreite;
     for (const Punkt &q : puffer) {
         const double x = store(q.x + S * q.cosR);
@@ -141,7 +144,8 @@ void edgeRow(Mesh &mesh, const CrossingParameters &p, const Rotation &rot, const
 
 // The road's vertices branch by branch, each in its own frame turned by drehWinkel, and the
 // branch ends.
-void roadVertices(Mesh &mesh, const CrossingParameters &p, const CrossingLayout &lay,
+template <class M>
+void roadVertices(M &mesh, const CrossingParameters &p, const CrossingLayout &lay,
                   const std::vector<Bogen> &arc) {
     const int n = lay.nAbzweige;
     std::vector<Punkt> puffer;
@@ -171,7 +175,8 @@ void roadVertices(Mesh &mesh, const CrossingParameters &p, const CrossingLayout 
 // The base points of corner i's verge on the road edge: the right extension of branch i, the
 // whole arc, the left extension of branch i+1. Each carries the cosine and sine of its
 // direction across the strip, which stays the same for every segment.
-void vergeBase(Mesh &mesh, const CrossingParameters &p, const CrossingLayout &lay, const Bogen &corner, int i,
+template <class M>
+void vergeBase(M &mesh, const CrossingParameters &p, const CrossingLayout &lay, const Bogen &corner, int i,
                const Rotation &rot, std::vector<Punkt> &puffer) {
     const Ext B = p.Breite;
     const double RL = p.RandTexLaenge, RS = p.RandTexStart;
@@ -205,7 +210,8 @@ void vergeBase(Mesh &mesh, const CrossingParameters &p, const CrossingLayout &la
 
 // The verge's vertices corner by corner: the base row, then one row per segment, each moved
 // outward by the segment's width and up by its height.
-void vergeVertices(Mesh &mesh, const CrossingParameters &p, const CrossingLayout &lay,
+template <class M>
+void vergeVertices(M &mesh, const CrossingParameters &p, const CrossingLayout &lay,
                    const std::vector<Bogen> &arc) {
     const int n = lay.nAbzweige;
     std::vector<Punkt> puffer;
@@ -243,7 +249,7 @@ void roadStrip(std::vector<std::array<int, 3>> &tri, int from, int count, int k)
 }
 
 // Road: a fan per branch, then the strips between outline and edge row.
-void roadTriangles(Mesh &mesh) {
+template <class M> void roadTriangles(M &mesh) {
     auto &tri = mesh.triangles;
     for (RoadPart &part : mesh.road) {
         const int base = part.outline.first - 1;
@@ -263,7 +269,7 @@ void roadTriangles(Mesh &mesh) {
 }
 
 // Verge: per corner and segment a band of quads between the segment's inner and outer row.
-void vergeTriangles(Mesh &mesh) {
+template <class M> void vergeTriangles(M &mesh) {
     auto &tri = mesh.triangles;
     for (VergePart &part : mesh.verge) {
         const int m = part.rowLength;
@@ -279,17 +285,15 @@ void vergeTriangles(Mesh &mesh) {
     }
 }
 
-} // namespace
-
-Mesh buildMesh(const CrossingParameters &p, const CrossingLayout &lay) {
-    Mesh mesh;
+template <class M> M meshOf(const CrossingParameters &p, const CrossingLayout &lay) {
+    M mesh;
     const int n = lay.nAbzweige;
     const int nFP = lay.nFahrbahnPunkte;
     const int nRoad = p.SubDiv ? 2 * (nFP + n) - 1 : nFP + n;
     mesh.vertexCount = nRoad + (p.RandEnabled ? (nFP - 1) * lay.nRandLinien : 0);
     mesh.vertices.reserve(static_cast<std::size_t>(mesh.vertexCount));
     mesh.centreU = store((static_cast<Ext>(p.TexturStart) + p.TexturEnde) / 2);
-    mesh.vertices.push_back({0, 0, 0, 0, 1, 0, mesh.centreU, 0});
+    AddCentreVertex(mesh);
 
     const std::vector<Bogen> arc = arcs(lay, p.RandEnabled);
     roadVertices(mesh, p, lay, arc);
@@ -307,6 +311,16 @@ Mesh buildMesh(const CrossingParameters &p, const CrossingLayout &lay) {
                                 3 * static_cast<int>(mesh.triangles.size()) - roadIndices});
     }
     return mesh;
+}
+
+} // namespace
+
+Mesh buildMesh(const CrossingParameters &p, const CrossingLayout &lay) {
+    return meshOf<Mesh>(p, lay);
+}
+
+PlaceMesh buildPlaceMesh(const CrossingParameters &p, const CrossingLayout &lay) {
+    return meshOf<PlaceMesh>(p, lay);
 }
 
 } // namespace kw

@@ -14,5 +14,8 @@ namespace kw {
 // vertices and triangles belong to which branch and corner. Throws kw::Error on an arithmetic fault
 // (a texture length of 0, for example).
 Mesh buildMesh(const CrossingParameters &p, const CrossingLayout &lay);
+// The same mesh as a picture reads it (the places of buildMesh's vertices, exactly), in a
+// third of the memory.
+PlaceMesh buildPlaceMesh(const CrossingParameters &p, const CrossingLayout &lay);
 
 } // namespace kw

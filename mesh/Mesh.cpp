@@ -2,23 +2,28 @@
 
 #include "base/Numbers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kw {
 
-void AddVertex(Mesh &mesh, double x, double y, double z, double nx, double ny, double nz, double u,
-               double v) {
-    MeshBounds &b = mesh.bounds;
-    if (b.minX > x) b.minX = x;
-    if (b.maxX < x) b.maxX = x;
-    if (b.minY > y) b.minY = y;
-    if (b.maxY < y) b.maxY = y;
-    if (b.minZ > z) b.minZ = z;
-    if (b.maxZ < z) b.maxZ = z;
-    mesh.vertices.push_back({x, y, z, nx, ny, nz, u, v});
+namespace {
+
+void widen(MeshBounds &b, const VertexPlace &p) {
+    if (b.minX > p.x) b.minX = p.x;
+    if (b.maxX < p.x) b.maxX = p.x;
+    if (b.minY > p.y) b.minY = p.y;
+    if (b.maxY < p.y) b.maxY = p.y;
+    if (b.minZ > p.z) b.minZ = p.z;
+    if (b.maxZ < p.z) b.maxZ = p.z;
 }
 
-Facing facingFromAbove(const MeshVertex &a, const MeshVertex &b, const MeshVertex &c) {
+void reach(PlaceMesh &mesh, double u, double v) {
+    mesh.texReach = std::max({mesh.texReach, std::fabs(u), std::fabs(v)});
+}
+
+template <class Vertex> Facing facing(const Vertex &a, const Vertex &b, const Vertex &c) {
     // Twice the signed area in the x/z plane; (x, z) is a left-handed pair seen from above,
     // so a counter-clockwise triangle gives a negative value. Noise is judged against the
     // lengths of the two edges.
@@ -27,6 +32,55 @@ Facing facingFromAbove(const MeshVertex &a, const MeshVertex &b, const MeshVerte
     if (area2 > tolerance) return Facing::Down;
     if (area2 < -tolerance) return Facing::Up;
     return Facing::Flat;
+}
+
+} // namespace
+
+void AddVertex(Mesh &mesh, double x, double y, double z, double nx, double ny, double nz, double u,
+               double v) {
+    widen(mesh.bounds, {x, y, z});
+    mesh.vertices.push_back({x, y, z, nx, ny, nz, u, v});
+}
+
+void AddVertex(PlaceMesh &mesh, double x, double y, double z, double, double, double, double u, double v) {
+    widen(mesh.bounds, {x, y, z});
+    reach(mesh, u, v);
+    mesh.vertices.push_back({x, y, z});
+}
+
+void AddCentreVertex(Mesh &mesh) {
+    mesh.vertices.push_back({0, 0, 0, 0, 1, 0, mesh.centreU, 0});
+}
+
+void AddCentreVertex(PlaceMesh &mesh) {
+    reach(mesh, mesh.centreU, 0);
+    mesh.vertices.push_back({0, 0, 0});
+}
+
+PlaceMesh placeMeshOf(Mesh mesh) {
+    PlaceMesh out;
+    out.vertexCount = mesh.vertexCount;
+    out.centreU = mesh.centreU;
+    out.vertices.reserve(mesh.vertices.size());
+    for (const MeshVertex &v : mesh.vertices) {
+        out.vertices.push_back({v.x, v.y, v.z});
+        reach(out, v.u, v.v);
+    }
+    out.bounds = mesh.bounds;
+    out.triangles = std::move(mesh.triangles);
+    out.subsets = std::move(mesh.subsets);
+    out.ends = std::move(mesh.ends);
+    out.road = std::move(mesh.road);
+    out.verge = std::move(mesh.verge);
+    return out;
+}
+
+Facing facingFromAbove(const MeshVertex &a, const MeshVertex &b, const MeshVertex &c) {
+    return facing(a, b, c);
+}
+
+Facing facingFromAbove(const VertexPlace &a, const VertexPlace &b, const VertexPlace &c) {
+    return facing(a, b, c);
 }
 
 BranchEnd computeBranchEnd(double d, double drehWinkel) {

@@ -16,6 +16,12 @@ struct MeshVertex {
     double x, y, z, nx, ny, nz, u, v;
 };
 
+// Of a vertex only its place: all that a picture of the mesh reads of it, a third of a
+// MeshVertex, so that the picture of a very fine crossing fits beside the one shown.
+struct VertexPlace {
+    double x, y, z;
+};
+
 struct Subset {
     int firstVertex = 0, numVertices = 0, firstIndex = 0, numIndices = 0;
 };
@@ -63,10 +69,10 @@ struct VergePart {
 
 // The shape as a run produces it. vertices[0] is the centre vertex; it lies at the origin,
 // which the bounds always contain, so it never passes through AddVertex.
-struct Mesh {
+template <class Vertex> struct BasicMesh {
     int vertexCount = 0; // announced before the vertices exist; equals vertices.size()
     double centreU = 0;
-    std::vector<MeshVertex> vertices;
+    std::vector<Vertex> vertices;
     MeshBounds bounds;
     std::vector<std::array<int, 3>> triangles;
     std::vector<Subset> subsets; // road, then verge
@@ -76,16 +82,33 @@ struct Mesh {
     std::vector<RoadPart> road;
     std::vector<VergePart> verge;
 };
+using Mesh = BasicMesh<MeshVertex>;
+
+// The same mesh as a picture reads it: the vertices' places, and of their texture
+// coordinates only the largest magnitude, the centre vertex's included.
+struct PlaceMesh : BasicMesh<VertexPlace> {
+    double texReach = 0; // the largest |u| or |v|
+};
 
 // The one way a vertex enters the mesh: widens the bounds (a value equal to a bound leaves
 // it) and appends the vertex.
 void AddVertex(Mesh &mesh, double x, double y, double z, double nx, double ny, double nz, double u, double v);
+void AddVertex(PlaceMesh &mesh, double x, double y, double z, double nx, double ny, double nz, double u,
+               double v);
+// The centre vertex, vertices[0], with texture coordinate (centreU, 0).
+void AddCentreVertex(Mesh &mesh);
+void AddCentreVertex(PlaceMesh &mesh);
+
+// `mesh` as a picture reads it: places, bounds, triangles, parts and ends the same (taken
+// over, not copied).
+PlaceMesh placeMeshOf(Mesh mesh);
 
 // How a triangle faces seen from above (+y, x to the right, -z up). Its vertices in
 // counter-clockwise order face up, as every triangle of a sound crossing does. Triangles
 // without area (the strips along a corner of radius 0, or rounding noise on them) are Flat.
 enum class Facing { Up, Down, Flat };
 Facing facingFromAbove(const MeshVertex &a, const MeshVertex &b, const MeshVertex &c);
+Facing facingFromAbove(const VertexPlace &a, const VertexPlace &b, const VertexPlace &c);
 
 // End of a branch whose outline ends at distance d from the centre and which points in
 // direction drehWinkel (radians, counter-clockwise from -z).

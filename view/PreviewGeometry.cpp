@@ -8,7 +8,8 @@ namespace kw {
 namespace {
 
 // Appends the triangle; ones without area add nothing visible and are left out.
-void addTriangle(PreviewPolygon &triangles, const MeshVertex &a, const MeshVertex &b, const MeshVertex &c) {
+void addTriangle(PreviewPolygon &triangles, const VertexPlace &a, const VertexPlace &b,
+                 const VertexPlace &c) {
     if (facingFromAbove(a, b, c) == Facing::Flat) return;
     triangles.insert(triangles.end(), {{a.x, a.z}, {b.x, b.z}, {c.x, c.z}});
 }
@@ -123,7 +124,7 @@ class Builder {
     }
 
   private:
-    const MeshVertex &vertex(int i) const { return r_.mesh.vertices[static_cast<std::size_t>(i)]; }
+    const VertexPlace &vertex(int i) const { return r_.mesh.vertices[static_cast<std::size_t>(i)]; }
     PreviewPolygon row(int first, int length) const {
         PreviewPolygon p;
         p.reserve(static_cast<std::size_t>(length));

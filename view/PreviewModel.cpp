@@ -2,11 +2,14 @@
 
 #include "base/Errors.h"
 #include "base/Numbers.h"
+#include "crossing/CrossingLayout.h"
 #include "crossing/GenerationRun.h"
+#include "crossing/MeshBuilder.h"
 #include "view/Messages.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <new>
 #include <optional>
@@ -34,9 +37,9 @@ std::string cornerName(int k, int n) {
 // The road's outer edge, and with width subdivision the inner line where the edge strip
 // begins, as closed polylines in branch order.
 void outlines(PreviewResult &r) {
-    const Mesh &mesh = r.mesh;
+    const PlaceMesh &mesh = r.mesh;
     auto at = [&mesh](int i) {
-        const MeshVertex &v = mesh.vertices[static_cast<std::size_t>(i)];
+        const VertexPlace &v = mesh.vertices[static_cast<std::size_t>(i)];
         return PreviewPoint{v.x, v.z};
     };
     for (const RoadPart &part : mesh.road) {
@@ -52,16 +55,18 @@ void outlines(PreviewResult &r) {
     }
 }
 
+static_assert(MaxSegments <= INT8_MAX, "a verge row is held in a byte");
+
 // Which verge row each vertex lies on, which corner each verge triangle belongs to, and the
 // verge's bands in triangle order.
 void vergeRows(PreviewResult &r) {
-    const Mesh &mesh = r.mesh;
+    const PlaceMesh &mesh = r.mesh;
     r.vertexRow.assign(mesh.vertices.size(), -1);
     r.triangleCorner.assign(mesh.triangles.size(), 0);
     for (const VergePart &part : mesh.verge) {
         for (int row = 0; row <= part.segments; ++row)
             for (int j = 0; j < part.rowLength; ++j)
-                r.vertexRow[static_cast<std::size_t>(part.rowStart(row) + j)] = row;
+                r.vertexRow[static_cast<std::size_t>(part.rowStart(row) + j)] = static_cast<std::int8_t>(row);
         for (int s = 1; s <= part.segments; ++s) {
             const IndexRange band = part.band(s);
             r.vergeBands.push_back({part.corner, s, band.first, band.count, part.rowStart(s - 1),
@@ -74,7 +79,7 @@ void vergeRows(PreviewResult &r) {
 
 // Down-facing triangles, counted per branch (road) and per corner (verge).
 void facing(PreviewResult &r) {
-    const Mesh &mesh = r.mesh;
+    const PlaceMesh &mesh = r.mesh;
     const auto nTri = mesh.triangles.size();
     const auto n = static_cast<std::size_t>(r.nAbzweige);
     r.triangleIsVerge.assign(nTri, 0);
@@ -145,11 +150,7 @@ void notes(PreviewResult &r, const CrossingModel &model) {
     for (int s = 1; s <= r.nSegments; ++s)
         if (model.params.segmente[static_cast<std::size_t>(s)].Breite == 0)
             r.notes.push_back("Randsegment " + std::to_string(s) + " hat die Breite 0");
-    const auto &vs = r.mesh.vertices;
-    const bool texOutside = std::any_of(vs.begin(), vs.end(), [](const MeshVertex &v) {
-        return std::fabs(v.u) > kPreviewTexLimit || std::fabs(v.v) > kPreviewTexLimit;
-    });
-    if (texOutside)
+    if (r.mesh.texReach > kPreviewTexLimit)
         r.notes.push_back("Texturkoordinaten außerhalb von " + FormatGeneral(-kPreviewTexLimit, '.') + " … " +
                           FormatGeneral(kPreviewTexLimit, '.') +
                           ": die GIANTS-Engine bildet sie nicht richtig ab");
@@ -166,20 +167,35 @@ void arrows(PreviewResult &r, double pi) {
     }
 }
 
-// The connectors a run of `in` would write, on the mesh the picture shows. Numbers of the
-// splines that cannot be read take the connectors out of the picture, not the crossing.
-void connectors(PreviewResult &r, const CrossingInputs &in, const CrossingModel &model) {
-    if (!in.SplinesErzeugen) return;
+// The connectors a run of `in` would write, laid on the mesh as the run builds it, and the
+// notes on them. Numbers of the splines that cannot be read take the connectors out of the
+// picture, not the crossing.
+struct PreviewConnectors {
+    std::vector<Connector> built;
+    std::vector<std::string> notes;
+};
+PreviewConnectors connectors(const CrossingInputs &in, const CrossingModel &model, const Mesh &mesh) {
+    PreviewConnectors out;
     Connectors built;
     try {
-        built = buildConnectors(model.layout, r.mesh, connectorSettings(in, model.params));
+        built = buildConnectors(model.layout, mesh, connectorSettings(in, model.params));
     } catch (const Error &e) {
-        r.notes.push_back(std::string("Keine Splines in der Vorschau: ") + e.what());
-        return;
+        out.notes.push_back(std::string("Keine Splines in der Vorschau: ") + e.what());
+        return out;
     }
     for (const RefusedConnector &refused : built.refused)
-        r.notes.push_back(refusedNote(refused));
-    r.connectors = std::move(built.built);
+        out.notes.push_back(refusedNote(refused));
+    out.built = std::move(built.built);
+    return out;
+}
+
+// The mesh of the picture. The connectors need the mesh as a run builds it; without them the
+// vertices' places alone are built, a third of the memory.
+PlaceMesh pictureMesh(const CrossingInputs &in, const CrossingModel &model, PreviewConnectors &laid) {
+    if (!in.SplinesErzeugen) return buildPlaceMesh(model.params, model.layout);
+    Mesh mesh = buildMesh(model.params, model.layout);
+    laid = connectors(in, model, mesh);
+    return placeMeshOf(std::move(mesh));
 }
 
 // The drawing data, step by step; false when `stop` ended it early.
@@ -236,8 +252,9 @@ ConnectorHeading connectorHeading(const Connector &c) {
 PreviewResult makePreview(const CrossingInputs &in, const std::stop_token &stop,
                           const ReadErrorNamer &nameBox) {
     try {
-        CrossingModel model;
-        if (!buildCrossingModel(in, model, stop)) {
+        CrossingModel model; // its mesh stays empty: the picture's own is built below
+        RunLog log;
+        if (readAndLayout(in, log, model.params, model.layout) == LayoutEnd::AngleSumTooLarge) {
             if (stop.stop_requested()) return {};
             PreviewResult r = messageOnly(msgAngleSumExplained());
             r.closingAngle = model.layout.winkel[model.layout.nAbzweige];
@@ -246,9 +263,12 @@ PreviewResult makePreview(const CrossingInputs &in, const std::stop_token &stop,
         if (stop.stop_requested()) return {};
         PreviewResult r;
         r.hasPicture = true;
-        r.mesh = std::move(model.mesh);
+        PreviewConnectors laid;
+        r.mesh = pictureMesh(in, model, laid);
         if (!derive(r, model, stop)) return {};
-        connectors(r, in, model);
+        // The notes on the connectors follow those on the crossing.
+        r.notes.insert(r.notes.end(), laid.notes.begin(), laid.notes.end());
+        r.connectors = std::move(laid.built);
         if (stop.stop_requested()) return {};
         return r;
     } catch (const Error &e) {

@@ -46,7 +46,9 @@ struct PreviewResult {
     bool hasPicture = false;
     std::string message;
 
-    Mesh mesh;
+    // The mesh as a picture reads it: the vertices' places, not their normals and texture
+    // coordinates.
+    PlaceMesh mesh;
     int nAbzweige = 0;
     int nSegments = 0; // verge segments, 0 when the verge is off
 
@@ -56,8 +58,9 @@ struct PreviewResult {
     std::vector<int> triangleCorner;             // verge triangles: corner 1..n, else 0
 
     // Per vertex of mesh.vertices: -1 for road vertices, else the verge row 0..nSegments
-    // (0 lies on the road edge, row s after segment s).
-    std::vector<int> vertexRow;
+    // (0 lies on the road edge, row s after segment s). A byte each: a fine crossing has
+    // millions of vertices.
+    std::vector<std::int8_t> vertexRow;
 
     // Down-facing triangles per corner (verge) and per branch (road); index 1..n, [0] unused.
     std::vector<int> downFacingPerCorner;

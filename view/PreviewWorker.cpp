@@ -84,18 +84,40 @@ namespace {
 
 // What a shown picture no longer reads of a large result: a fine crossing's hundreds of
 // megabytes would otherwise stay while its picture is shown and while the next one is made.
-void releaseMeshData(PreviewFrame &frame) {
-    frame.meshVertices = frame.result.mesh.vertices.size();
-    frame.meshTriangles = frame.result.mesh.triangles.size();
-    if (!scenesNeedWorker(frame)) return;
-    PreviewResult &r = frame.result;
-    std::vector<MeshVertex>().swap(r.mesh.vertices);
+void releaseMeshData(PreviewResult &r) {
+    std::vector<VertexPlace>().swap(r.mesh.vertices);
     std::vector<std::array<int, 3>>().swap(r.mesh.triangles);
     std::vector<std::uint8_t>().swap(r.triangleIsVerge);
     std::vector<std::uint8_t>().swap(r.triangleFacesDown);
     std::vector<int>().swap(r.triangleCorner);
-    std::vector<int>().swap(r.vertexRow);
+    std::vector<std::int8_t>().swap(r.vertexRow);
     returnFreedMemory();
+}
+
+// The frame of a computed result. Of a large one, what its pictures do not read goes as soon
+// as nothing reads it any more (the corners of the triangles at once, the outlines once the
+// polygons hold them, the triangles once the simplifier has read them, the vertices once the
+// scenes are made), so that the computation's steps do not all hold the whole mesh beside the
+// picture shown meanwhile.
+PreviewFrame computedFrame(PreviewResult result, bool withScenes, const std::stop_token &stop) {
+    PreviewFrame frame;
+    frame.meshVertices = result.mesh.vertices.size();
+    frame.meshTriangles = result.mesh.triangles.size();
+    frame.result = std::move(result);
+    const bool large = scenesNeedWorker(frame);
+    PreviewResult &r = frame.result;
+    if (large) std::vector<int>().swap(r.triangleCorner);
+    if (!stop.stop_requested()) frame.geometry = buildPreviewGeometry(r, stop);
+    if (large) {
+        std::vector<PreviewPoint>().swap(r.outline);
+        std::vector<PreviewPoint>().swap(r.subdivisionLine);
+    }
+    if (withScenes && !stop.stop_requested())
+        frame.scenes =
+            std::make_shared<const SceneSet>(large ? buildSceneSetFreeingTriangles(r, scenePalette(), stop)
+                                                   : buildSceneSet(r, scenePalette(), stop));
+    if (large) releaseMeshData(r);
+    return frame;
 }
 
 } // namespace
@@ -150,13 +172,7 @@ void PreviewWorker::run(const std::stop_token &threadStop) {
             returnFreedMemory();
         }
         if (!in) continue;
-        PreviewFrame frame;
-        frame.result = compute(*in, stop);
-        if (!stop.stop_requested()) frame.geometry = buildPreviewGeometry(frame.result, stop);
-        if (scenes && !stop.stop_requested())
-            frame.scenes =
-                std::make_shared<const SceneSet>(buildSceneSet(frame.result, scenePalette(), stop));
-        releaseMeshData(frame);
+        PreviewFrame frame = computedFrame(compute(*in, stop), scenes, stop);
         bool handOut = false;
         {
             const std::lock_guard lock(mutex_);

@@ -26,9 +26,9 @@ namespace kw {
 // A result and its polygons, as the pane shows them, and the 3D view's scenes of it when
 // they were asked for (shared: the 3D view keeps them while the pane moves on). Of a result
 // with more than kSceneQuickTriangles triangles the worker keeps only what a shown picture
-// reads: its mesh and the data per vertex and per triangle are freed once the polygons and
-// scenes are made (scenes of such a result are only ever made on the worker, from a new
-// computation), and the counts below tell its size.
+// reads: its mesh, the data per vertex and per triangle and its outlines are freed once the
+// polygons and scenes are made (scenes of such a result are only ever made on the worker,
+// from a new computation), and the counts below tell its size.
 struct PreviewFrame {
     PreviewResult result;
     PreviewGeometry geometry;

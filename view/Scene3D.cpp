@@ -39,7 +39,7 @@ HeightRange vergeHeights(const PreviewResult &r) {
     return {low, high - low};
 }
 
-Vec3 scaled(const MeshVertex &v, double heightScale) {
+Vec3 scaled(const VertexPlace &v, double heightScale) {
     return {v.x, v.y * heightScale, v.z};
 }
 
@@ -71,7 +71,7 @@ void addSurface(Scene3D &s, const PreviewResult &r, const TriangleSource &drawn,
     std::vector<SceneVertex> warnings;
     s.surface.reserve(3 * tris.size());
     for (std::size_t t = 0; t < tris.size(); ++t) {
-        const MeshVertex *v[3];
+        const VertexPlace *v[3];
         Vec3 p[3];
         for (int k = 0; k < 3; ++k) {
             v[k] = &verts[static_cast<std::size_t>(tris[t][static_cast<std::size_t>(k)])];

@@ -123,5 +123,11 @@ struct SceneSet {
     std::size_t drawnTriangles = 0;
 };
 SceneSet buildSceneSet(const PreviewResult &r, const ScenePalette &palette, const std::stop_token &stop = {});
+// The same scenes, of a result whose mesh is let go of once they are made (the worker's large
+// results): where the mesh is simplified, its triangles and the data per triangle are freed
+// as soon as the simplifier has read them, so that its last pass and the scenes run beside
+// the vertices alone. Everything else of `r` stays.
+SceneSet buildSceneSetFreeingTriangles(PreviewResult &r, const ScenePalette &palette,
+                                       const std::stop_token &stop = {});
 
 } // namespace kw

@@ -23,31 +23,35 @@ DrawnTriangles asBuilt(const PreviewResult &r) {
 // its triangles use (the simplifier's memory and time grow with the vertices it is given).
 class PartSimplifier {
   public:
-    explicit PartSimplifier(const std::vector<MeshVertex> &verts)
-        : verts_(verts), local_(verts.size(), kNone) {}
+    explicit PartSimplifier(const std::vector<VertexPlace> &verts) : verts_(verts) {}
 
     enum class Border { Kept, Free };
 
-    // Appends to `out` the triangles of `indices` simplified to `error` metres.
-    void simplify(const std::vector<unsigned> &indices, double error, Border border,
-                  std::vector<unsigned> &out) {
+    // Appends to `out` the triangles of `indices` simplified to `error` metres. `indices`
+    // becomes the call's own numbering of the vertices, so that the simplifier's largest pass
+    // needs no second copy of them.
+    void simplify(std::vector<unsigned> &indices, double error, Border border, std::vector<unsigned> &out) {
         if (indices.empty()) return;
-        std::vector<unsigned> mesh(indices.size()), used;
+        std::vector<unsigned> &mesh = indices;
+        std::vector<unsigned> used;
         std::vector<float> positions;
-        for (std::size_t k = 0; k < indices.size(); ++k) {
-            unsigned &l = local_[indices[k]];
-            if (l == kNone) {
-                l = static_cast<unsigned>(used.size());
-                used.push_back(indices[k]);
-                const MeshVertex &v = verts_[indices[k]];
-                positions.insert(positions.end(),
-                                 {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)});
+        {
+            // Per mesh vertex its number in this call: made for the call and gone before the
+            // simplifier's own memory is taken.
+            std::vector<unsigned> local(verts_.size(), kNone);
+            for (unsigned &index : mesh) {
+                unsigned &l = local[index];
+                if (l == kNone) {
+                    l = static_cast<unsigned>(used.size());
+                    used.push_back(index);
+                    const VertexPlace &v = verts_[index];
+                    positions.insert(positions.end(), {static_cast<float>(v.x), static_cast<float>(v.y),
+                                                       static_cast<float>(v.z)});
+                }
+                index = l;
             }
-            mesh[k] = l;
         }
         const double extent = partExtent(positions);
-        for (const unsigned g : used)
-            local_[g] = kNone;
         // No triangle count to aim at: the error bound alone says how far to go.
         const float relative = extent > 0 ? static_cast<float>(error / extent) : 0.0f;
         std::vector<unsigned> kept(mesh.size());
@@ -71,8 +75,7 @@ class PartSimplifier {
         return std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
     }
 
-    const std::vector<MeshVertex> &verts_;
-    std::vector<unsigned> local_; // per mesh vertex: its number in the current call
+    const std::vector<VertexPlace> &verts_;
 };
 
 // The sector around the origin of each up-facing triangle's centre (kNoSector for the
@@ -126,9 +129,16 @@ bool sceneSimplifierBuiltIn() {
 #endif
 }
 
-DrawnTriangles simplifiedTriangles(const PreviewResult &r, double relativeError) {
+namespace {
+
+// What the triangles of a result above the budget are drawn as (see simplifiedTriangles).
+// With `freeing` (the result itself), the result's data per triangle is freed once the folds
+// are taken and each triangle's sector is known, its triangles once the sectors are done: the
+// last pass and the scenes read the vertices alone.
+DrawnTriangles simplified(const PreviewResult &r, double relativeError, PreviewResult *freeing) {
 #ifndef KW_HAVE_MESHOPTIMIZER
     (void)relativeError;
+    (void)freeing;
     return asBuilt(r);
 #else
     const auto &tris = r.mesh.triangles;
@@ -149,19 +159,45 @@ DrawnTriangles simplifiedTriangles(const PreviewResult &r, double relativeError)
     const double extent = std::max({box.maxX - box.minX, box.maxY - box.minY, box.maxZ - box.minZ});
     const double bound = relativeError * extent;
     PartSimplifier simplifier(r.mesh.vertices);
-    std::vector<std::uint8_t> sectorOf;
-    const std::size_t sectors = sectorsOf(r, sectorOf);
-    std::vector<unsigned> part, rest;
-    for (std::size_t s = 0; s < sectors; ++s) {
-        part.clear();
-        for (std::size_t t = 0; t < tris.size(); ++t)
-            if (sectorOf[t] == s)
-                for (const int i : tris[t])
-                    part.push_back(static_cast<unsigned>(i));
-        simplifier.simplify(part, bound * kSectorShare, PartSimplifier::Border::Kept, rest);
+    std::vector<std::vector<unsigned>> sectorsKept;
+    {
+        std::vector<std::uint8_t> sectorOf;
+        const std::size_t sectors = sectorsOf(r, sectorOf);
+        // The sectors hold the facing now, and the folds are taken.
+        if (freeing) {
+            std::vector<std::uint8_t>().swap(freeing->triangleIsVerge);
+            std::vector<std::uint8_t>().swap(freeing->triangleFacesDown);
+            std::vector<int>().swap(freeing->triangleCorner);
+        }
+        std::vector<unsigned> part, kept;
+        for (std::size_t s = 0; s < sectors; ++s) {
+            part.clear();
+            for (std::size_t t = 0; t < tris.size(); ++t)
+                if (sectorOf[t] == s)
+                    for (const int i : tris[t])
+                        part.push_back(static_cast<unsigned>(i));
+            kept.clear();
+            simplifier.simplify(part, bound * kSectorShare, PartSimplifier::Border::Kept, kept);
+            // Each sector's share in a vector of its size: one growing for all of them would
+            // hold up to twice as much, at the time the most is held.
+            sectorsKept.emplace_back(kept.begin(), kept.end());
+        }
+    }
+    if (freeing) std::vector<std::array<int, 3>>().swap(freeing->mesh.triangles);
+    std::vector<unsigned> rest;
+    {
+        std::size_t count = 0;
+        for (const auto &k : sectorsKept)
+            count += k.size();
+        rest.reserve(count);
+        for (auto &k : sectorsKept) {
+            rest.insert(rest.end(), k.begin(), k.end());
+            std::vector<unsigned>().swap(k);
+        }
     }
     std::vector<unsigned> kept;
     simplifier.simplify(rest, bound * (1 - kSectorShare), PartSimplifier::Border::Free, kept);
+    std::vector<unsigned>().swap(rest);
     for (std::size_t k = 0; k + 2 < kept.size(); k += 3) {
         out.triangles.push_back(
             {static_cast<int>(kept[k]), static_cast<int>(kept[k + 1]), static_cast<int>(kept[k + 2])});
@@ -172,19 +208,35 @@ DrawnTriangles simplifiedTriangles(const PreviewResult &r, double relativeError)
 #endif
 }
 
-SceneSet buildSceneSet(const PreviewResult &r, const ScenePalette &palette, const std::stop_token &stop) {
+SceneSet sceneSetOf(const PreviewResult &r, const ScenePalette &palette, const std::stop_token &stop,
+                    PreviewResult *freeing) {
     SceneSet set;
     set.bounds = r.bounds;
     set.meshVertices = r.mesh.vertices.size();
     set.meshTriangles = r.mesh.triangles.size();
     const DrawnTriangles drawn =
-        set.meshTriangles > kSceneTriangleBudget ? simplifiedTriangles(r, kSceneSimplifyError) : asBuilt(r);
+        set.meshTriangles > kSceneTriangleBudget ? simplified(r, kSceneSimplifyError, freeing) : asBuilt(r);
     set.drawnTriangles = drawn.triangles.size();
     for (const double scale : kHeightScales) {
         if (stop.stop_requested()) return {};
         set.byHeight.push_back(buildScene(r, drawn, scale, palette));
     }
     return set;
+}
+
+} // namespace
+
+DrawnTriangles simplifiedTriangles(const PreviewResult &r, double relativeError) {
+    return simplified(r, relativeError, nullptr);
+}
+
+SceneSet buildSceneSet(const PreviewResult &r, const ScenePalette &palette, const std::stop_token &stop) {
+    return sceneSetOf(r, palette, stop, nullptr);
+}
+
+SceneSet buildSceneSetFreeingTriangles(PreviewResult &r, const ScenePalette &palette,
+                                       const std::stop_token &stop) {
+    return sceneSetOf(r, palette, stop, &r);
 }
 
 } // namespace kw

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -473,6 +475,70 @@ TEST_P(MeshCounts, PartsTileTheMeshAndOwnTheirTriangles) {
     }
     EXPECT_EQ(nextVertex, mesh.vertexCount);
     EXPECT_EQ(nextTriangle, static_cast<int>(mesh.triangles.size()));
+}
+
+// The mesh a picture reads is the run's mesh without normals and texture coordinates: every
+// place bit for bit, the same bounds, triangles, subsets, parts and ends, and of the texture
+// coordinates their largest magnitude; built directly or taken over from the run's mesh.
+void expectPlacesOf(const kw::PlaceMesh &places, const kw::Mesh &mesh) {
+    EXPECT_EQ(places.vertexCount, mesh.vertexCount);
+    EXPECT_EQ(places.centreU, mesh.centreU);
+    ASSERT_EQ(places.vertices.size(), mesh.vertices.size());
+    double reach = 0;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+        const kw::MeshVertex &v = mesh.vertices[i];
+        const kw::VertexPlace &p = places.vertices[i];
+        differing += std::memcmp(&p.x, &v.x, sizeof p.x) != 0 || std::memcmp(&p.y, &v.y, sizeof p.y) != 0 ||
+                     std::memcmp(&p.z, &v.z, sizeof p.z) != 0;
+        reach = std::max({reach, std::fabs(v.u), std::fabs(v.v)});
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(places.texReach, reach);
+    EXPECT_GT(places.texReach, 0);
+    const kw::MeshBounds &a = places.bounds, &b = mesh.bounds;
+    EXPECT_TRUE(a.minX == b.minX && a.maxX == b.maxX && a.minY == b.minY && a.maxY == b.maxY &&
+                a.minZ == b.minZ && a.maxZ == b.maxZ);
+    EXPECT_EQ(places.triangles, mesh.triangles);
+    ASSERT_EQ(places.subsets.size(), mesh.subsets.size());
+    for (std::size_t i = 0; i < mesh.subsets.size(); ++i)
+        expectSubset(places.subsets[i], mesh.subsets[i].firstVertex, mesh.subsets[i].numVertices,
+                     mesh.subsets[i].firstIndex, mesh.subsets[i].numIndices);
+    ASSERT_EQ(places.ends.size(), mesh.ends.size());
+    for (std::size_t i = 0; i < mesh.ends.size(); ++i)
+        EXPECT_TRUE(places.ends[i].tx == mesh.ends[i].tx && places.ends[i].tz == mesh.ends[i].tz &&
+                    places.ends[i].ry == mesh.ends[i].ry)
+            << i;
+    ASSERT_EQ(places.road.size(), mesh.road.size());
+    for (std::size_t i = 0; i < mesh.road.size(); ++i) {
+        const kw::RoadPart &x = places.road[i], &y = mesh.road[i];
+        EXPECT_TRUE(x.branch == y.branch && x.rightCount == y.rightCount &&
+                    x.outline.first == y.outline.first && x.outline.count == y.outline.count &&
+                    x.edgeRow.first == y.edgeRow.first && x.edgeRow.count == y.edgeRow.count &&
+                    x.fan.first == y.fan.first && x.fan.count == y.fan.count &&
+                    x.strip.first == y.strip.first && x.strip.count == y.strip.count)
+            << i;
+    }
+    ASSERT_EQ(places.verge.size(), mesh.verge.size());
+    for (std::size_t i = 0; i < mesh.verge.size(); ++i) {
+        const kw::VergePart &x = places.verge[i], &y = mesh.verge[i];
+        EXPECT_TRUE(x.corner == y.corner && x.rowLength == y.rowLength && x.segments == y.segments &&
+                    x.vertices.first == y.vertices.first && x.vertices.count == y.vertices.count &&
+                    x.triangles.first == y.triangles.first && x.triangles.count == y.triangles.count)
+            << i;
+    }
+}
+
+TEST_P(MeshCounts, ThePicturesMeshHoldsExactlyThePlacesOfTheRunsMesh) {
+    const kw::CrossingModel m = model(GetParam().in);
+    {
+        SCOPED_TRACE("built");
+        expectPlacesOf(kw::buildPlaceMesh(m.params, m.layout), m.mesh);
+    }
+    {
+        SCOPED_TRACE("taken over");
+        expectPlacesOf(kw::placeMeshOf(m.mesh), m.mesh);
+    }
 }
 
 kw::CrossingInputs make(kw::CrossingInputs in, bool subDiv, std::vector<kw::Randsegment> verge) {

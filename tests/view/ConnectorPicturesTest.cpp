@@ -176,6 +176,32 @@ INSTANTIATE_TEST_SUITE_P(
         HeadingCase{"RepeatedPoint", {{0, 0, 0}, {0, 0, 0}, {0, 0, -2}}, {0, 0, -1}, 0, -1}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The connectors are laid on the mesh as a run builds it; the picture's mesh is the same with
+// the splines on as off, and the notes on the connectors follow those on the crossing.
+TEST(ConnectorPictures, TheSplinesChangeNeitherTheMeshNorTheNotesOnTheCrossing) {
+    kw::CrossingInputs in = kwtest::startUp();
+    kwtest::withVerge(in, {{30, -30, 0.2}}); // wider than the corners' radii: folds
+    const kw::PreviewResult off = kw::makePreview(in);
+    in = withSplines(in);
+    in.SplineSpurabstand = "4"; // every lane end off the road
+    const kw::PreviewResult on = kw::makePreview(in);
+    ASSERT_TRUE(off.hasPicture && on.hasPicture) << off.message << on.message;
+    ASSERT_EQ(on.mesh.vertices.size(), off.mesh.vertices.size());
+    for (std::size_t i = 0; i < on.mesh.vertices.size(); ++i)
+        ASSERT_TRUE(on.mesh.vertices[i].x == off.mesh.vertices[i].x &&
+                    on.mesh.vertices[i].y == off.mesh.vertices[i].y &&
+                    on.mesh.vertices[i].z == off.mesh.vertices[i].z)
+            << i;
+    EXPECT_EQ(on.mesh.triangles, off.mesh.triangles);
+    EXPECT_EQ(on.mesh.texReach, off.mesh.texReach);
+    EXPECT_EQ(on.triangleFacesDown, off.triangleFacesDown);
+    ASSERT_FALSE(off.notes.empty());
+    ASSERT_GT(on.notes.size(), off.notes.size());
+    EXPECT_TRUE(std::equal(off.notes.begin(), off.notes.end(), on.notes.begin()));
+    for (std::size_t i = off.notes.size(); i < on.notes.size(); ++i)
+        EXPECT_EQ(on.notes[i].rfind("Verbindung von Abzweig ", 0), 0u) << on.notes[i];
+}
+
 TEST(ConnectorPictures, UnreadableSplineNumbersKeepTheCrossingAndSayWhy) {
     kw::CrossingInputs in = withSplines(kwtest::startUp());
     in.SplinePunktabstand = "eins";

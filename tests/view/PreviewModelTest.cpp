@@ -23,8 +23,8 @@ bool inSectorOfCorner120(double angle, int corner) {
     return angle > 120.0 * (corner - 1) && angle < 120.0 * corner;
 }
 
-kw::MeshVertex centroid(const kw::Mesh &m, const std::array<int, 3> &t) {
-    kw::MeshVertex c{};
+kw::VertexPlace centroid(const kw::PlaceMesh &m, const std::array<int, 3> &t) {
+    kw::VertexPlace c{};
     for (int i : t) {
         const auto &v = m.vertices[static_cast<std::size_t>(i)];
         c.x += v.x / 3;

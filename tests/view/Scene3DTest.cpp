@@ -60,7 +60,7 @@ TEST(Scene3D, DrawsEveryTriangleOnceWithTheRoadInItsTopViewColour) {
     EXPECT_EQ(s.firstWarningVertex, s.surface.size()); // nothing folds
     for (std::size_t t = 0; t < r.mesh.triangles.size(); ++t)
         for (int k = 0; k < 3; ++k) {
-            const kw::MeshVertex &m =
+            const kw::VertexPlace &m =
                 r.mesh.vertices[static_cast<std::size_t>(r.mesh.triangles[t][static_cast<std::size_t>(k)])];
             const kw::SceneVertex &v = s.surface[3 * t + static_cast<std::size_t>(k)];
             EXPECT_FLOAT_EQ(v.x, static_cast<float>(m.x));
@@ -207,8 +207,8 @@ TEST(Scene3D, DrawsEachVergeRowAsLinesAndAnArrowPerBranch) {
     const kw::VergePart &first = r.mesh.verge.front();
     for (int row = 0; row <= first.segments; ++row) {
         const std::size_t line = static_cast<std::size_t>(row * (first.rowLength - 1));
-        const kw::MeshVertex &a = r.mesh.vertices[static_cast<std::size_t>(first.rowStart(row))];
-        const kw::MeshVertex &b = r.mesh.vertices[static_cast<std::size_t>(first.rowStart(row) + 1)];
+        const kw::VertexPlace &a = r.mesh.vertices[static_cast<std::size_t>(first.rowStart(row))];
+        const kw::VertexPlace &b = r.mesh.vertices[static_cast<std::size_t>(first.rowStart(row) + 1)];
         EXPECT_FLOAT_EQ(s.rowLines[6 * line + 0], static_cast<float>(a.x));
         EXPECT_FLOAT_EQ(s.rowLines[6 * line + 1], static_cast<float>(a.y * 2));
         EXPECT_FLOAT_EQ(s.rowLines[6 * line + 5], static_cast<float>(b.z));

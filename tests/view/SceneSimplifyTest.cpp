@@ -2,6 +2,7 @@
 // the verge apart, covers the same ground, keeps every fold, and is made on the preview's
 // worker only while the 3D view asks for it.
 #include "tests/support/Crossings.h"
+#include "view/PreviewGeometry.h"
 #include "view/PreviewWorker.h"
 #include "view/Scene3D.h"
 
@@ -110,6 +111,88 @@ TEST(SceneSimplify, ASceneSetDrawsASmallCrossingAsBuiltAndAFineOneWithinTheBudge
     EXPECT_FALSE(f.byHeight[0].fitPoints.empty());
 }
 
+// Two scene sets draw the same: every corner of every triangle, every row and fit point, the
+// arrows, in the same order and at every height.
+void expectSameScenes(const kw::SceneSet &a, const kw::SceneSet &b) {
+    EXPECT_EQ(a.meshVertices, b.meshVertices);
+    EXPECT_EQ(a.meshTriangles, b.meshTriangles);
+    EXPECT_EQ(a.drawnTriangles, b.drawnTriangles);
+    ASSERT_EQ(a.byHeight.size(), b.byHeight.size());
+    for (std::size_t h = 0; h < a.byHeight.size(); ++h) {
+        const kw::Scene3D &x = a.byHeight[h], &y = b.byHeight[h];
+        ASSERT_EQ(x.surface.size(), y.surface.size()) << h;
+        EXPECT_EQ(x.firstWarningVertex, y.firstWarningVertex) << h;
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < x.surface.size(); ++i) {
+            const kw::SceneVertex &p = x.surface[i], &q = y.surface[i];
+            differing += p.x != q.x || p.y != q.y || p.z != q.z || p.r != q.r || p.g != q.g || p.b != q.b;
+        }
+        EXPECT_EQ(differing, 0u) << h;
+        EXPECT_EQ(x.rowLines, y.rowLines) << h;
+        ASSERT_EQ(x.fitPoints.size(), y.fitPoints.size()) << h;
+        for (std::size_t i = 0; i < x.fitPoints.size(); ++i)
+            ASSERT_TRUE(x.fitPoints[i].x == y.fitPoints[i].x && x.fitPoints[i].y == y.fitPoints[i].y &&
+                        x.fitPoints[i].z == y.fitPoints[i].z)
+                << h << " " << i;
+        ASSERT_EQ(x.arrows.size(), y.arrows.size()) << h;
+        for (std::size_t i = 0; i < x.arrows.size(); ++i)
+            EXPECT_EQ(x.arrows[i].at.y, y.arrows[i].at.y) << h << " " << i;
+        EXPECT_EQ(x.connectorLines, y.connectorLines) << h;
+        EXPECT_DOUBLE_EQ(x.bounds.maxY, y.bounds.maxY) << h;
+    }
+}
+
+// The scenes of a result whose triangles go while they are made are those of the whole result;
+// of a fine one, the triangles and the data per triangle are gone afterwards, and what the
+// scenes and the top view read stays.
+TEST(SceneSimplify, ScenesMadeWhileTheTrianglesAreFreedDrawTheSame) {
+    for (const kw::CrossingInputs &in : {kwtest::startUp(), fineArcInputs()}) {
+        const PreviewResult whole = kw::makePreview(in);
+        ASSERT_TRUE(whole.hasPicture) << whole.message;
+        const bool simplified = whole.mesh.triangles.size() > kw::kSceneTriangleBudget;
+        PreviewResult freed = kw::makePreview(in);
+        const kw::SceneSet expected = kw::buildSceneSet(whole, kw::scenePalette());
+        const kw::SceneSet got = kw::buildSceneSetFreeingTriangles(freed, kw::scenePalette());
+        expectSameScenes(got, expected);
+        EXPECT_EQ(freed.mesh.triangles.size(), simplified ? 0 : whole.mesh.triangles.size());
+        EXPECT_EQ(freed.triangleIsVerge.size(), simplified ? 0 : whole.triangleIsVerge.size());
+        EXPECT_EQ(freed.triangleFacesDown.size(), simplified ? 0 : whole.triangleFacesDown.size());
+        EXPECT_EQ(freed.triangleCorner.size(), simplified ? 0 : whole.triangleCorner.size());
+        EXPECT_EQ(freed.mesh.vertices.size(), whole.mesh.vertices.size());
+        EXPECT_EQ(freed.vertexRow, whole.vertexRow);
+        EXPECT_EQ(freed.outline, whole.outline);
+        EXPECT_EQ(freed.notes, whole.notes);
+    }
+}
+
+// The worker frees a large result's mesh step by step while it makes the pictures: they are
+// still those of the whole result.
+TEST(SceneSimplify, TheWorkersPicturesOfALargeResultAreThoseOfTheWholeResult) {
+    kw::PreviewWorker worker([] {}, [](const kw::CrossingInputs &in,
+                                       const std::stop_token &stop) { return kw::makePreview(in, stop); });
+    worker.setScenesWanted(true);
+    const PreviewResult whole = kw::makePreview(fineArcInputs());
+    ASSERT_GT(whole.mesh.triangles.size(), kw::kSceneQuickTriangles);
+    worker.request(fineArcInputs());
+    ASSERT_TRUE(worker.waitUntilFinished(120000));
+    const auto frame = worker.take();
+    ASSERT_TRUE(frame.has_value());
+    ASSERT_NE(frame->scenes, nullptr);
+    expectSameScenes(*frame->scenes, kw::buildSceneSet(whole, kw::scenePalette()));
+    const kw::PreviewGeometry expected = kw::buildPreviewGeometry(whole);
+    const kw::PreviewGeometry &got = frame->geometry;
+    ASSERT_EQ(got.levels.size(), expected.levels.size());
+    for (std::size_t i = 0; i < got.levels.size(); ++i) {
+        EXPECT_EQ(got.levels[i].road, expected.levels[i].road) << i;
+        EXPECT_EQ(got.levels[i].verge, expected.levels[i].verge) << i;
+        EXPECT_EQ(got.levels[i].outline, expected.levels[i].outline) << i;
+    }
+    EXPECT_EQ(got.roadTriangles, expected.roadTriangles);
+    EXPECT_EQ(got.vergeTriangles, expected.vergeTriangles);
+    EXPECT_EQ(got.downTriangles, expected.downTriangles);
+    EXPECT_EQ(got.notesText, expected.notesText);
+}
+
 TEST(SceneSimplify, TheWorkerMakesScenesOnlyForRequestsThatWantThem) {
     kw::PreviewWorker worker([] {}, [](const kw::CrossingInputs &in,
                                        const std::stop_token &stop) { return kw::makePreview(in, stop); });
@@ -151,10 +234,14 @@ TEST(SceneSimplify, TheWorkerKeepsOfALargeResultOnlyWhatItsPicturesRead) {
             EXPECT_EQ(r.triangleFacesDown.size(), large ? 0 : whole.triangleFacesDown.size());
             EXPECT_EQ(r.triangleCorner.size(), large ? 0 : whole.triangleCorner.size());
             EXPECT_EQ(r.vertexRow.size(), large ? 0 : whole.vertexRow.size());
+            // The outlines are in the polygons.
+            EXPECT_EQ(r.outline.size(), large ? 0 : whole.outline.size());
+            EXPECT_EQ(r.subdivisionLine.size(), large ? 0 : whole.subdivisionLine.size());
+            ASSERT_FALSE(frame->geometry.levels.empty());
+            EXPECT_FALSE(frame->geometry.levels.front().outline.empty());
             // What the pictures read stays.
             EXPECT_TRUE(r.hasPicture);
             EXPECT_EQ(r.ends.size(), whole.ends.size());
-            EXPECT_EQ(r.outline.size(), whole.outline.size());
             EXPECT_DOUBLE_EQ(r.bounds.maxX, whole.bounds.maxX);
             EXPECT_EQ(r.notes, whole.notes);
             EXPECT_FALSE(frame->geometry.levels.empty());
