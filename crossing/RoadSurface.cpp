@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace kw {
 
@@ -17,6 +18,9 @@ constexpr double kNoArea = 1e-12;
 // Directions (a quarter turn a unit) this close to a branch's first or last are taken as
 // inside it.
 constexpr double kDirectionSlack = 1e-9;
+
+// What is known of a fan triangle in plan.
+constexpr signed char kUnplanned = 0, kWithoutArea = 1, kPlanned = 2;
 
 } // namespace
 
@@ -157,13 +161,53 @@ RoadSurface::RoadSurface(const Mesh &mesh) : mesh_(mesh) {
             branches_.clear();
             break;
         }
+    clearDisc_ = clearDisc(branches_);
+}
+
+// The fans of the branches, each over directions that turn one way, close around the centre
+// when each outline ends where the next one starts and together they turn once. Then a point
+// nearer the centre than every outline piece lies in the fan triangle of its direction; a
+// millionth is kept off the nearest piece, so that the walk would find it there too.
+double RoadSurface::clearDisc(const std::vector<Branch> &branches) const {
+    if (branches.empty()) return 0;
+    double turned = 0, nearest = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < branches.size(); ++i) {
+        const Branch &b = branches[i];
+        const RoadPart &next = *branches[i + 1 == branches.size() ? 0 : i + 1].part;
+        const MeshVertex &centre =
+            mesh_.vertices[static_cast<std::size_t>(mesh_.triangles[static_cast<std::size_t>(b.fanFirst)][0])];
+        const MeshVertex &last = mesh_.vertices[static_cast<std::size_t>(b.part->outline.end() - 1)];
+        const MeshVertex &first = mesh_.vertices[static_cast<std::size_t>(next.outline.first)];
+        // Where two outlines meet, their points differ in the last bits at most: the gap
+        // between two fans is far below what a point's weights allow.
+        const bool meet = std::fabs(last.x - first.x) + std::fabs(last.z - first.z) <=
+                          1e-12 * (std::fabs(first.x) + std::fabs(first.z));
+        if (centre.x != 0 || centre.z != 0 || b.sign != branches.front().sign || !meet) return 0;
+        turned += b.directions.back() - b.directions.front();
+        for (int j = b.outlineFirst; j + 1 < b.part->outline.end(); ++j) {
+            // The square of the centre's distance from the piece from s to e.
+            const MeshVertex &s = mesh_.vertices[static_cast<std::size_t>(j)];
+            const MeshVertex &e = mesh_.vertices[static_cast<std::size_t>(j) + 1];
+            const double dx = e.x - s.x, dz = e.z - s.z, along = -(s.x * dx + s.z * dz);
+            const double lengthSquared = dx * dx + dz * dz;
+            double px = s.x, pz = s.z;
+            if (along >= lengthSquared) {
+                px = e.x, pz = e.z;
+            } else if (along > 0) {
+                px += along / lengthSquared * dx, pz += along / lengthSquared * dz;
+            }
+            nearest = std::min(nearest, px * px + pz * pz);
+        }
+    }
+    if (std::fabs(turned - RoadIndex::kTurn) > 1e-9) return 0;
+    return nearest * (1 - 1e-6);
 }
 
 RoadSurface::~RoadSurface() = default;
 
 // A branch's road the walk can take: a fan from one centre over the outline whose directions
-// turn one way only, a strip joining each outline piece to the edge row, and all of it flat
-// (height 0).
+// turn one way only, and all of it flat (height 0), the strip too: then every road triangle
+// under a point gives the index's answer. The strip's order is read when first needed.
 bool RoadSurface::walkable(const RoadPart &part, Branch &b) const {
     const int k = part.outline.count;
     if (k < 2 || part.fan.count != k - 1) return false;
@@ -173,31 +217,50 @@ bool RoadSurface::walkable(const RoadPart &part, Branch &b) const {
     const auto triangle = [this](int t) -> const std::array<int, 3> & {
         return mesh_.triangles[static_cast<std::size_t>(t)];
     };
+    b.part = &part;
     b.outlineFirst = part.outline.first;
     b.fanFirst = part.fan.first;
     const int centre = triangle(part.fan.first)[0];
     if (vertex(centre).y != 0) return false;
-    b.fan.reserve(static_cast<std::size_t>(k) - 1);
-    for (int j = 0; j + 1 < k; ++j) {
+    for (int j = 0; j + 1 < k; ++j)
         if (triangle(part.fan.first + j) !=
             std::array<int, 3>{centre, b.outlineFirst + j, b.outlineFirst + j + 1})
             return false;
-        b.fan.push_back(plan(part.fan.first + j));
-    }
+    b.fan.resize(static_cast<std::size_t>(k) - 1, PlanTriangle(MeshVertex{}, MeshVertex{}, MeshVertex{}, 1));
+    b.fanState.assign(static_cast<std::size_t>(k) - 1, kUnplanned);
 
     if (!directionsAlong(part.outline, b.directions, b.sign)) return false;
+    // Two table steps a piece on the average.
+    const std::size_t steps = 2 * (static_cast<std::size_t>(k) - 1);
+    const double from = b.directions.front();
+    b.pieceScale = static_cast<double>(steps) / (b.directions.back() - from);
+    b.pieceAt.assign(steps + 1, k - 2);
+    for (int j = 0, s = 0; j + 2 < k; ++j)
+        // Piece j holds the steps up to where piece j + 1 starts.
+        for (const double next = (b.directions[static_cast<std::size_t>(j) + 1] - from) * b.pieceScale;
+             s < static_cast<int>(steps) && s < next; ++s)
+            b.pieceAt[static_cast<std::size_t>(s)] = j;
+    for (int t = part.strip.first; t < part.strip.end(); ++t)
+        for (const int v : triangle(t))
+            if (vertex(v).y != 0) return false;
+    return true;
+}
+
+// The edge row's directions and the strip's order: it runs along the outline, its triangles
+// in the order of the first outline point they touch, and those of point j start at
+// stripStart[j]. False where the walk cannot take it.
+bool RoadSurface::readStrip(Branch &b) const {
+    const RoadPart &part = *b.part;
+    const int k = part.outline.count;
     if (part.edgeRow.count > 0 &&
         !directionsAlong(part.edgeRow, b.edgeDirections, b.sign, b.directions.front()))
         return false;
-
-    // The strip runs along the outline: its triangles come in the order of the first outline
-    // point they touch, and those of point j start at stripStart[j].
     b.stripStart.assign(static_cast<std::size_t>(k) + 1, part.strip.end());
     int reached = -1;
     for (int t = part.strip.first; t < part.strip.end(); ++t) {
         int first = k;
-        // Its other corners on the edge row, which is flat as the outline is.
-        for (const int v : triangle(t)) {
+        // Its other corners on the edge row.
+        for (const int v : mesh_.triangles[static_cast<std::size_t>(t)]) {
             if (part.outline.contains(v))
                 first = std::min(first, v - b.outlineFirst);
             else if (!part.edgeRow.contains(v))
@@ -251,7 +314,7 @@ bool RoadSurface::directionsAlong(const IndexRange &row, std::vector<double> &ou
     return out.back() - out.front() < RoadIndex::kTurn;
 }
 
-std::optional<double> RoadSurface::height(double x, double z) const {
+std::optional<double> RoadSurface::heightBeyondHint(double x, double z) const {
     if (!branches_.empty())
         if (const std::optional<double> h = walk(x, z)) return h;
     return index().height(x, z);
@@ -261,29 +324,21 @@ std::optional<double> RoadSurface::heightFromIndex(double x, double z) const {
     return index().height(x, z);
 }
 
+inline const PlanTriangle *RoadSurface::fanTriangle(Branch &b, int j) const {
+    const signed char state = b.fanState[static_cast<std::size_t>(j)];
+    if (state == kPlanned) return &b.fan[static_cast<std::size_t>(j)];
+    return state == kUnplanned ? planFan(b, j) : nullptr;
+}
+
 // In each branch whose outline takes in the point's direction: the fan triangle of that
 // direction, the strip triangles there, then those of the neighbouring outline pieces (an
 // edge row point lies in a slightly other direction than its outline point).
 std::optional<double> RoadSurface::walk(double x, double z) const {
-    // The points asked for follow a path: the triangle of the last one often holds the next.
-    if (hint_)
-        if (const std::optional<double> h = hint_->height(x, z)) return h;
     const double d = RoadIndex::direction(x, z);
     const std::size_t n = branches_.size();
-    for (std::size_t m = 0; m < n; ++m) {
-        const std::size_t i = (hintBranch_ + m) % n;
-        const Branch &b = branches_[i];
-        const auto onTriangle = [&](const std::optional<PlanTriangle> &t,
-                                    int piece) -> std::optional<double> {
-            if (!t) return std::nullopt;
-            const std::optional<double> h = t->height(x, z);
-            if (h) {
-                hint_ = t;
-                hintBranch_ = i;
-                hintPiece_ = piece;
-            }
-            return h;
-        };
+    std::size_t i = hintBranch_;
+    for (std::size_t m = 0; m < n; ++m, i = i + 1 == n ? 0 : i + 1) {
+        Branch &b = branches_[i];
         const double from = b.directions.front();
         double q = b.sign * d;
         // A point on the line between two branches may come out a last bit outside both.
@@ -297,35 +352,58 @@ std::optional<double> RoadSurface::walk(double x, double z) const {
             const auto above = std::upper_bound(row.begin(), row.end(), q);
             return std::clamp(static_cast<int>(above - row.begin()) - 1, 0, pieces - 1);
         };
-        // The piece of the point's direction: near the last one found, or looked up.
-        int j = 0;
-        if (m == 0) {
-            // A strip triangle found last may sit at the outline's last point, past the last piece.
-            j = std::min(hintPiece_, pieces - 1);
-            const auto at = [&b](int p) { return b.directions[static_cast<std::size_t>(p)]; };
-            while (j > 0 && q < at(j))
-                --j;
-            while (j + 1 < pieces && q >= at(j + 1))
-                ++j;
-        } else {
-            j = piece(b.directions);
-        }
-        if (const std::optional<double> h = onTriangle(b.fan[static_cast<std::size_t>(j)], j)) return h;
-        // The strip pieces between those of the outline's and the edge row's direction: a
-        // strip triangle touches the outline at the start or the end of its piece.
-        const int e = b.edgeDirections.empty() ? j : piece(b.edgeDirections);
-        const int last = std::min(std::max(j, e) + 2, pieces);
-        for (int k = std::max(std::min(j, e) - 1, 0); k <= last; ++k) {
-            const auto pk = static_cast<std::size_t>(k);
-            for (int t = b.stripStart[pk]; t < b.stripStart[pk + 1]; ++t)
-                if (const std::optional<double> h = onTriangle(plan(t), k)) return h;
+        const auto found = [&](const PlanTriangle *t) {
+            hint_ = t;
+            hintBranch_ = i;
+        };
+        const auto onFan = [&](int p) -> std::optional<double> {
+            const PlanTriangle *t = fanTriangle(b, p);
+            if (!t) return std::nullopt;
+            const std::optional<double> h = t->height(x, z);
+            if (h) found(t);
+            return h;
+        };
+        // The piece of the point's direction: from the table, then a step or two.
+        const double *at = b.directions.data();
+        const double step = (q - from) * b.pieceScale;
+        int j = b.pieceAt[step > 0 ? std::min(static_cast<std::size_t>(step), b.pieceAt.size() - 1) : 0];
+        while (j > 0 && q < at[j])
+            --j;
+        while (j + 1 < pieces && q >= at[j + 1])
+            ++j;
+        if (const std::optional<double> h = onFan(j)) return h;
+        if (b.strip == Branch::Strip::Unread)
+            b.strip = readStrip(b) ? Branch::Strip::Walkable : Branch::Strip::ForIndex;
+        if (b.strip == Branch::Strip::Walkable) {
+            // The strip pieces between those of the outline's and the edge row's direction: a
+            // strip triangle touches the outline at the start or the end of its piece.
+            const int e = b.edgeDirections.empty() ? j : piece(b.edgeDirections);
+            const int last = std::min(std::max(j, e) + 2, pieces);
+            for (int k = std::max(std::min(j, e) - 1, 0); k <= last; ++k) {
+                const auto pk = static_cast<std::size_t>(k);
+                for (int t = b.stripStart[pk]; t < b.stripStart[pk + 1]; ++t)
+                    if (const std::optional<PlanTriangle> s = plan(t))
+                        if (const std::optional<double> h = s->height(x, z)) {
+                            stripHint_ = *s;
+                            found(&stripHint_);
+                            return h;
+                        }
+            }
         }
         for (const int k : {j - 1, j + 1})
             if (k >= 0 && k < pieces)
-                if (const std::optional<double> h = onTriangle(b.fan[static_cast<std::size_t>(k)], k))
-                    return h;
+                if (const std::optional<double> h = onFan(k)) return h;
     }
     return std::nullopt;
+}
+
+const PlanTriangle *RoadSurface::planFan(Branch &b, int j) const {
+    const auto pj = static_cast<std::size_t>(j);
+    const std::optional<PlanTriangle> t = plan(b.fanFirst + j);
+    b.fanState[pj] = t ? kPlanned : kWithoutArea;
+    if (!t) return nullptr;
+    b.fan[pj] = *t;
+    return &b.fan[pj];
 }
 
 std::optional<PlanTriangle> RoadSurface::plan(int triangle) const {

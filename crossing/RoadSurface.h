@@ -12,6 +12,8 @@
 // triangle under a point then gives the same height, so the first one found serves. The walk
 // answers where it finds a triangle; elsewhere (off the road, a folded outline, a road that
 // is not flat) the index, built on first need, gives the answer, so both ways give the same.
+// That every road triangle is flat is checked when the surface is made; what the walk needs
+// besides (the triangles in plan, the strip's order) is read when a point first needs it.
 // A surface remembers where it found the last point: one thread asks it at a time.
 #pragma once
 
@@ -57,7 +59,14 @@ class RoadSurface {
     RoadSurface &operator=(const RoadSurface &) = delete;
 
     // The road's height at (x, z), or nothing where no road triangle lies there.
-    std::optional<double> height(double x, double z) const;
+    std::optional<double> height(double x, double z) const {
+        // Most points of a crossing's connectors lie near its centre, where the road is sure.
+        if (x * x + z * z < clearDisc_) return 0.0;
+        // The points asked for follow a path: the triangle of the last one often holds the next.
+        if (hint_)
+            if (const std::optional<double> h = hint_->height(x, z)) return h;
+        return heightBeyondHint(x, z);
+    }
     // The same from the index alone.
     std::optional<double> heightFromIndex(double x, double z) const;
     // Whether a question so far has needed the index.
@@ -68,30 +77,50 @@ class RoadSurface {
     // growing from one outline point to the next.
     struct Branch {
         int outlineFirst = 0, fanFirst = 0;
-        double sign = 0;                                // the directions as stored are sign · direction
-        std::vector<double> directions, edgeDirections; // the edge row's: empty without one
+        const RoadPart *part = nullptr;
+        double sign = 0; // the directions as stored are sign · direction
+        std::vector<double> directions;
+        // The piece at or before each of the equal steps from the first direction to the last,
+        // so that a point's piece is a step or two from where the table puts it.
+        std::vector<int> pieceAt;
+        double pieceScale = 0; // table steps per direction unit
+        // The fan's triangles in plan, asked most, made when first asked: fanState[j] is
+        // kUnplanned, kWithoutArea or kPlanned for fan[j].
+        std::vector<PlanTriangle> fan;
+        std::vector<signed char> fanState;
+        // The strip's order, found when a point first needs it; an edge row that does not
+        // turn one way or a strip out of order leaves its points to the index.
+        enum class Strip : signed char { Unread, Walkable, ForIndex } strip = Strip::Unread;
+        std::vector<double> edgeDirections; // the edge row's: empty without one
         // The strip's triangles touching outline point j first: stripStart[j] .. stripStart[j + 1].
         std::vector<int> stripStart;
-        // The fan's triangles in plan, asked most: nothing for one without area.
-        std::vector<std::optional<PlanTriangle>> fan;
     };
 
     bool walkable(const RoadPart &part, Branch &b) const;
+    bool readStrip(Branch &b) const;
     bool directionsAlong(const IndexRange &row, std::vector<double> &out, double &sign,
                          std::optional<double> near = std::nullopt) const;
+    std::optional<double> heightBeyondHint(double x, double z) const;
     std::optional<double> walk(double x, double z) const;
     // The triangle in plan, or nothing for one without area.
     std::optional<PlanTriangle> plan(int triangle) const;
+    // Fan triangle j of a branch, planned when first asked; null for one without area.
+    const PlanTriangle *fanTriangle(Branch &b, int j) const;
+    const PlanTriangle *planFan(Branch &b, int j) const;
     const RoadIndex &index() const;
 
+    // The square of the radius about the centre within which every point is on the flat
+    // fan: 0 where the fans do not close around the centre once.
+    double clearDisc(const std::vector<Branch> &branches) const;
+
     const Mesh &mesh_;
-    bool flat_ = true;
-    std::vector<Branch> branches_;
+    mutable std::vector<Branch> branches_;
+    double clearDisc_ = 0;
     mutable std::unique_ptr<RoadIndex> index_;
-    // Where the last point was found.
-    mutable std::optional<PlanTriangle> hint_;
+    // Where the last point was found: a fan triangle, or the copy of a strip triangle.
+    mutable const PlanTriangle *hint_ = nullptr;
+    mutable PlanTriangle stripHint_{MeshVertex{}, MeshVertex{}, MeshVertex{}, 1};
     mutable std::size_t hintBranch_ = 0;
-    mutable int hintPiece_ = 0;
 };
 
 } // namespace kw

@@ -6,6 +6,7 @@
 #include "crossing/GenerationRun.h"
 
 #include "tests/support/Crossings.h"
+#include "tests/support/LargeCrossing.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,30 @@ TEST_P(RoadSurfaceWalk, GoesOnFromTheStripAtTheOutlinesEnd) {
         const kw::MeshVertex end = at(part.outline.end() - 1);
         EXPECT_EQ(surface.height(end.x / 2, end.z / 2), surface.heightFromIndex(end.x / 2, end.z / 2));
     }
+}
+
+// Near the centre the surface answers without a triangle only where the fans close around
+// it: with one branch's road taken out of the mesh, the centre's side towards that branch is
+// no road, while the rest of the centre still is.
+TEST(RoadSurface, NearTheCentreIsRoadOnlyWhereAFanLies) {
+    kw::CrossingModel model;
+    ASSERT_TRUE(kw::buildCrossingModel(kwtest::largeCrossing(), model));
+    const kw::RoadPart gone = model.mesh.road[1];
+    model.mesh.road.erase(model.mesh.road.begin() + 1);
+    const kw::RoadSurface surface(model.mesh);
+    // Halfway out to the middle of the branch's outline, and to the middle of another's.
+    const auto halfway = [&](const kw::RoadPart &part) {
+        const kw::MeshVertex &v =
+            model.mesh.vertices[static_cast<std::size_t>(part.outline.first + part.outline.count / 2)];
+        return std::array<double, 2>{v.x / 2, v.z / 2};
+    };
+    const std::array<double, 2> towardsGone = halfway(gone), towardsKept = halfway(model.mesh.road[2]);
+    EXPECT_FALSE(surface.height(towardsGone[0], towardsGone[1]).has_value());
+    EXPECT_FALSE(surface.heightFromIndex(towardsGone[0], towardsGone[1]).has_value());
+    EXPECT_EQ(surface.height(towardsKept[0], towardsKept[1]), std::optional<double>(0.0));
+    for (const auto &p : probes(model.mesh))
+        ASSERT_EQ(surface.height(p[0], p[1]).has_value(), surface.heightFromIndex(p[0], p[1]).has_value())
+            << p[0] << ' ' << p[1];
 }
 
 INSTANTIATE_TEST_SUITE_P(Crossings, RoadSurfaceWalk, testing::ValuesIn(cases()),
