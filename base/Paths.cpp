@@ -97,6 +97,10 @@ std::string placeOf(std::string_view name) {
 }
 
 std::vector<std::string> distinctPlaces(const std::vector<std::string> &names) {
+    // Names written alike stand for one folder, and one needs no order: it is not resolved.
+    if (!names.empty() &&
+        std::all_of(names.begin(), names.end(), [&](const std::string &n) { return n == names.front(); }))
+        return {names.front()};
     std::vector<std::string> places;
     places.reserve(names.size());
     for (const std::string &name : names)

@@ -33,7 +33,8 @@ std::string fileNameOf(std::string_view path);
 std::string placeOf(std::string_view name);
 
 // The places of the folders `names` stand for, each once, in an order that is the same for
-// every process (a set of locks taken in that order never waits in a circle).
+// every process (a set of locks taken in that order never waits in a circle). Names all
+// written alike give that name alone, as it is written.
 std::vector<std::string> distinctPlaces(const std::vector<std::string> &names);
 
 // Whether two names stand for one file: the same place, or two names of one existing file

@@ -116,6 +116,26 @@ TEST(FileReplacement, ASetWaitsForTheLockBesideItsFiles) {
     EXPECT_EQ(kwtest::folderEntries(dir.path()), (std::vector<std::string>{"k.mtl", "k.obj"}));
 }
 
+// A set whose files name their folder in two ways takes the folder's lock once: it does not
+// wait for itself.
+TEST(FileReplacement, ASetNamingItsFolderTwoWaysLocksItOnce) {
+    kwtest::TempFolder dir;
+    const std::string obj = dir.file("k.obj");
+    const std::string mtl = dir.file("./k.mtl");
+    auto committed = std::async(std::launch::async, [&] {
+        kw::FileReplacement m(mtl), o(obj);
+        m.write("new mtl");
+        o.write("new obj");
+        kw::FileReplacement *set[] = {&m, &o};
+        kw::FileReplacement::commitTogether(set);
+    });
+    ASSERT_EQ(committed.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    committed.get();
+    EXPECT_EQ(kwtest::readBytes(obj), "new obj");
+    EXPECT_EQ(kwtest::readBytes(dir.file("k.mtl")), "new mtl");
+    EXPECT_EQ(kwtest::folderEntries(dir.path()), (std::vector<std::string>{"k.mtl", "k.obj"}));
+}
+
 TEST(FileText, ByteOrderMarksAreReadAsTheirText) {
     struct Case {
         const char *what;
