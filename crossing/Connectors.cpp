@@ -64,7 +64,7 @@ class Path {
 };
 
 // Straight, one arc, straight; the arc (or nothing, on a straight path) joins the two lanes.
-class LineArcLine : public Path {
+class LineArcLine final : public Path {
   public:
     LineArcLine(LaneEnd start, LaneEnd end, double lead0, double lead1, double turn)
         : start_(start), end_(end), lead0_(lead0), lead1_(lead1), turn_(turn) {}
@@ -127,7 +127,7 @@ class LineArcLine : public Path {
 };
 
 // A cubic Bézier curve from start to end, tangent to both, with handles h0 and h1 long.
-class Cubic : public Path {
+class Cubic final : public Path {
   public:
     Cubic(LaneEnd start, LaneEnd end, double h0, double h1)
         : b_{start.at, start.at + h0 * start.direction, end.at - h1 * end.direction, end.at} {
@@ -250,9 +250,11 @@ std::optional<std::vector<SplinePoint>> laid(const Path &path, const Laying &l, 
     for (int first = 1; first < n; first += kBatch) {
         const int last = std::min(n, first + kBatch);
         path.along(n, first, last, batch);
-        for (int j = first; j < last; ++j) {
+        // Every looks-th point is put, the others only looked at.
+        for (int j = first, sinceLast = (first - 1) % looks; j < last; ++j) {
             const Vec2 at = batch[j - first];
-            if (j % looks == 0) {
+            if (++sinceLast == looks) {
+                sinceLast = 0;
                 if (!put(at)) return std::nullopt;
             } else if (!road.height(at.x, at.z)) {
                 return std::nullopt;
