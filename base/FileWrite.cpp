@@ -427,12 +427,12 @@ void FileReplacement::putInPlace() {
     signalSlot_ = -1;
 }
 
-void FileReplacement::finish() {
-    if (fd_ < 0) return;
+bool FileReplacement::finish() {
+    if (fd_ < 0) return false;
     const int fd = fd_;
     fd_ = -1;
     ::close(fd);
-    if (durability_ == Durability::ToDisk) flushFolder(folderOf(target_));
+    return durability_ == Durability::ToDisk;
 }
 
 void FileReplacement::commitTogether(std::span<FileReplacement *const> files) {
@@ -463,8 +463,16 @@ void FileReplacement::commitTogether(std::span<FileReplacement *const> files) {
         if (current != nullptr) e.nameFile(current->shownName_);
         throw;
     }
+    // A folder's renames last once it is flushed after the last of them: once for each folder.
+    std::vector<std::string> toFlush;
     for (FileReplacement *f : files)
-        f->finish();
+        if (f->finish()) {
+            std::string folder = folderOf(f->target_);
+            if (std::find(toFlush.begin(), toFlush.end(), folder) == toFlush.end())
+                toFlush.push_back(std::move(folder));
+        }
+    for (const std::string &folder : toFlush)
+        flushFolder(folder);
 }
 
 void replaceFileContents(const std::string &path, std::string_view bytes, Durability durability) {

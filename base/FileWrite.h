@@ -64,7 +64,8 @@ class FileReplacement {
     void discardTemporary();
     void flushTemporary();
     void putInPlace();
-    void finish();
+    // Closes the file once it has its name; true where its folder is to be flushed.
+    bool finish();
 
     std::string shownName_; // the name as asked for, which errors name
     std::string target_;

@@ -354,7 +354,9 @@ void FileReplacement::putInPlace() {
                            (attributes & kept) != 0 ? attributes & kept : FILE_ATTRIBUTE_NORMAL);
 }
 
-void FileReplacement::finish() {}
+bool FileReplacement::finish() {
+    return false;
+}
 
 void FileReplacement::commitTogether(std::span<FileReplacement *const> files) {
     FileReplacement *current = nullptr;
