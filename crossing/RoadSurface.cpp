@@ -222,14 +222,23 @@ bool RoadSurface::walkable(const RoadPart &part, Branch &b) const {
     b.fanFirst = part.fan.first;
     const int centre = triangle(part.fan.first)[0];
     if (vertex(centre).y != 0) return false;
-    for (int j = 0; j + 1 < k; ++j)
-        if (triangle(part.fan.first + j) !=
-            std::array<int, 3>{centre, b.outlineFirst + j, b.outlineFirst + j + 1})
-            return false;
-    b.fan.resize(static_cast<std::size_t>(k) - 1, PlanTriangle(MeshVertex{}, MeshVertex{}, MeshVertex{}, 1));
-    b.fanState.assign(static_cast<std::size_t>(k) - 1, kUnplanned);
-
+    for (int j = 0; j + 1 < k; ++j) {
+        const std::array<int, 3> &t = triangle(part.fan.first + j);
+        if (t[0] != centre || t[1] != b.outlineFirst + j || t[2] != b.outlineFirst + j + 1) return false;
+    }
     if (!directionsAlong(part.outline, b.directions, b.sign)) return false;
+    for (int t = part.strip.first; t < part.strip.end(); ++t)
+        for (const int v : triangle(t))
+            if (vertex(v).y != 0) return false;
+    return true;
+}
+
+// What the walk needs of a branch it enters: the table of pieces, room for the fan in plan.
+void RoadSurface::prepare(Branch &b) const {
+    const int k = b.part->outline.count;
+    // Written when planned: nothing is read before.
+    b.fan.reset(new PlanTriangle[static_cast<std::size_t>(k) - 1]);
+    b.fanState.assign(static_cast<std::size_t>(k) - 1, kUnplanned);
     // Two table steps a piece on the average.
     const std::size_t steps = 2 * (static_cast<std::size_t>(k) - 1);
     const double from = b.directions.front();
@@ -240,10 +249,6 @@ bool RoadSurface::walkable(const RoadPart &part, Branch &b) const {
         for (const double next = (b.directions[static_cast<std::size_t>(j) + 1] - from) * b.pieceScale;
              s < static_cast<int>(steps) && s < next; ++s)
             b.pieceAt[static_cast<std::size_t>(s)] = j;
-    for (int t = part.strip.first; t < part.strip.end(); ++t)
-        for (const int v : triangle(t))
-            if (vertex(v).y != 0) return false;
-    return true;
 }
 
 // The edge row's directions and the strip's order: it runs along the outline, its triangles
@@ -347,6 +352,7 @@ std::optional<double> RoadSurface::walk(double x, double z) const {
         while (q >= from - kDirectionSlack + RoadIndex::kTurn)
             q -= RoadIndex::kTurn;
         if (q > b.directions.back() + kDirectionSlack) continue;
+        if (!b.fan) prepare(b);
         const auto pieces = static_cast<int>(b.directions.size()) - 1;
         const auto piece = [pieces, q](const std::vector<double> &row) {
             const auto above = std::upper_bound(row.begin(), row.end(), q);

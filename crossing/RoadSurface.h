@@ -33,6 +33,7 @@ inline constexpr double kOnTriangle = 1e-7;
 // A triangle in plan with what finds a point's weights in it: the point's offset from the
 // first corner, taken through the inverse of the two edges.
 struct PlanTriangle {
+    PlanTriangle() = default; // its numbers unset, for room to plan a triangle into
     PlanTriangle(const MeshVertex &a, const MeshVertex &b, const MeshVertex &c, double det)
         : ax(a.x), az(a.z), ya(a.y), yb(b.y), yc(c.y), bx((c.z - a.z) / det), bz(-(c.x - a.x) / det),
           cx(-(b.z - a.z) / det), cz((b.x - a.x) / det) {}
@@ -81,12 +82,13 @@ class RoadSurface {
         double sign = 0; // the directions as stored are sign · direction
         std::vector<double> directions;
         // The piece at or before each of the equal steps from the first direction to the last,
-        // so that a point's piece is a step or two from where the table puts it.
+        // so that a point's piece is a step or two from where the table puts it. It and the
+        // room for the fan are made when the walk first enters the branch.
         std::vector<int> pieceAt;
         double pieceScale = 0; // table steps per direction unit
         // The fan's triangles in plan, asked most, made when first asked: fanState[j] is
         // kUnplanned, kWithoutArea or kPlanned for fan[j].
-        std::vector<PlanTriangle> fan;
+        std::unique_ptr<PlanTriangle[]> fan;
         std::vector<signed char> fanState;
         // The strip's order, found when a point first needs it; an edge row that does not
         // turn one way or a strip out of order leaves its points to the index.
@@ -97,6 +99,7 @@ class RoadSurface {
     };
 
     bool walkable(const RoadPart &part, Branch &b) const;
+    void prepare(Branch &b) const;
     bool readStrip(Branch &b) const;
     bool directionsAlong(const IndexRange &row, std::vector<double> &out, double &sign,
                          std::optional<double> near = std::nullopt) const;
@@ -119,7 +122,7 @@ class RoadSurface {
     mutable std::unique_ptr<RoadIndex> index_;
     // Where the last point was found: a fan triangle, or the copy of a strip triangle.
     mutable const PlanTriangle *hint_ = nullptr;
-    mutable PlanTriangle stripHint_{MeshVertex{}, MeshVertex{}, MeshVertex{}, 1};
+    mutable PlanTriangle stripHint_;
     mutable std::size_t hintBranch_ = 0;
 };
 
