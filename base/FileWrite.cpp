@@ -128,6 +128,9 @@ struct Target {
     int descriptor = -1;
     bool exists = false; // for Replace: a regular file is there, described by st
     struct stat st {};
+    // What the last look at the name, one that does not follow a link, found: st filled, or
+    // the error.
+    int looked = -1;
 };
 
 // Follows symbolic links so that the link itself survives and its target is replaced. A link
@@ -135,9 +138,9 @@ struct Target {
 Target resolveTarget(const std::string &requested) {
     std::string current = requested;
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return {Target::Kind::Replace, current};
+        Target found{Target::Kind::Replace, current};
+        found.looked = ::lstat(current.c_str(), &found.st) == 0 ? 0 : errno;
+        if (found.looked != 0 || !S_ISLNK(found.st.st_mode)) return found;
         if (onProcFileSystem(folderOf(current))) {
             const int fd = ownDescriptorOf(current);
             return {fd >= 0 ? Target::Kind::OwnDescriptor : Target::Kind::Direct, current, fd};
@@ -160,8 +163,10 @@ Target resolveTarget(const std::string &requested) {
 Target inspectTarget(Target target) {
     if (target.kind != Target::Kind::Replace) return target;
     if (target.path.back() == '/') throw IoError(EISDIR);
-    target.exists = ::stat(target.path.c_str(), &target.st) == 0;
-    if (!target.exists && errno != ENOENT) throw IoError(errno);
+    // A name that is no link was looked at as it is.
+    const int err = target.looked >= 0 ? target.looked : ::stat(target.path.c_str(), &target.st) == 0 ? 0 : errno;
+    target.exists = err == 0;
+    if (!target.exists && err != ENOENT) throw IoError(err);
     if (target.exists && S_ISDIR(target.st.st_mode)) throw IoError(EISDIR);
     if (target.exists && !S_ISREG(target.st.st_mode)) target.kind = Target::Kind::Direct;
     return target;
@@ -361,6 +366,8 @@ void FileReplacement::createTemporary(const std::string &folder, const std::stri
             ::lstat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
             held.st_dev == named.st_dev) {
             fd_ = fd;
+            made_ = {static_cast<unsigned>(held.st_uid), static_cast<unsigned>(held.st_gid),
+                     static_cast<unsigned>(held.st_mode & 07777)};
             tmpPath_ = path;
             signalSlot_ = listTemporary(tmpPath_);
             return;
@@ -375,9 +382,14 @@ void FileReplacement::createTemporary(const std::string &folder, const std::stri
 // A new file keeps the mode it was created with.
 void FileReplacement::keepOwnerAndMode(bool exists, unsigned ownerUid, unsigned ownerGid, unsigned mode) {
     if (!exists) return;
-    if (::fchown(fd_, ownerUid, ownerGid) != 0 && ::fchown(fd_, static_cast<uid_t>(-1), ownerGid) != 0) {
+    // What the new file has already is not set again: most files are replaced by their owner,
+    // and the mode a run gave them is the mode a new one is made with.
+    const bool sameOwner = made_.uid == ownerUid && made_.gid == ownerGid;
+    if (!sameOwner && ::fchown(fd_, ownerUid, ownerGid) != 0 &&
+        ::fchown(fd_, static_cast<uid_t>(-1), ownerGid) != 0) {
         // Neither owner nor group can be kept: the file becomes the process's like a new one.
     }
+    if (sameOwner && made_.mode == mode) return;
     if (::fchmod(fd_, mode) != 0) {
         const int err = errno;
         discardTemporary();

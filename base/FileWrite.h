@@ -73,6 +73,10 @@ class FileReplacement {
     int fd_ = -1;
     int signalSlot_ = -1; // where the signal handlers find tmpPath_
     Durability durability_;
+    // The temporary file's owner, group and mode as it was made (POSIX).
+    struct Made {
+        unsigned uid = 0, gid = 0, mode = 0;
+    } made_;
 };
 
 // The whole replacement in one call.

@@ -63,6 +63,25 @@ TEST(FileReplacement, KeepsOwnerGroupAndMode) {
     EXPECT_EQ(kwtest::readBytes(path), "new");
 }
 
+// The owner's own file: its group and mode are kept whether or not a new file would get them.
+TEST(FileReplacement, AnOwnFileKeepsItsModeWhereANewOneWouldGetAnother) {
+    TempFolder dir;
+    const mode_t old = ::umask(022);
+    for (const mode_t mode : {mode_t{0600}, mode_t{0644}, mode_t{0660}}) {
+        const std::string path = dir.file("eigen.i3d");
+        kwtest::writeBytes(path, "old");
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        const struct stat before = statOf(path);
+        kw::replaceFileContents(path, "new");
+        const struct stat after = statOf(path);
+        EXPECT_EQ(after.st_mode & 07777, mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(kwtest::readBytes(path), "new");
+    }
+    ::umask(old);
+}
+
 TEST(FileReplacement, NewFileGetsTheUmaskMode) {
     TempFolder dir;
     const mode_t old = ::umask(027);
