@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
+
+// The points the curves of twoCurves refer to.
+const std::vector<kw::SplinePoint> kOneTwo{{0, 0.1, -6.5}, {-0.5, 0.1, -5}, {-2, 0.1, -3}, {-6.5, 0.1, -1.75}};
+const std::vector<kw::SplinePoint> kTwoOne{{-6.5, 0.1, 1.75}, {-5, 0.1, 0.5}, {-3, 0.1, -2}, {1.75, 0.1, -6.5}};
 
 kw::SplineDocument twoCurves(kw::SplineKind kind) {
     kw::SplineDocument doc;
@@ -13,8 +18,7 @@ kw::SplineDocument twoCurves(kw::SplineKind kind) {
     doc.kind = kind;
     doc.program = "Knotenwerk";
     doc.version = "1.0";
-    doc.curves = {{"1-2", {{0, 0.1, -6.5}, {-0.5, 0.1, -5}, {-2, 0.1, -3}, {-6.5, 0.1, -1.75}}},
-                  {"2-1", {{-6.5, 0.1, 1.75}, {-5, 0.1, 0.5}, {-3, 0.1, -2}, {1.75, 0.1, -6.5}}}};
+    doc.curves = {{"1-2", kOneTwo}, {"2-1", kTwoOne}};
     return doc;
 }
 
