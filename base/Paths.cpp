@@ -110,10 +110,47 @@ std::vector<std::string> distinctPlaces(const std::vector<std::string> &names) {
     return places;
 }
 
-bool namesOneFile(std::string_view a, std::string_view b) {
-    if (placeOf(a) == placeOf(b)) return true;
+namespace {
+
+// The last component of the place of a name that is not there, as placeOf has it: the
+// missing end of a name is kept as the name has it, after the name is made absolute (which on
+// Windows drops trailing dots and blanks) and, on Windows, put in lower case. Empty when the
+// name ends in a folder ("", "." or ".."), whose place cannot be told without resolving it.
+std::filesystem::path::string_type lastComponentOfMissing(const std::filesystem::path &name) {
+#ifdef _WIN32
     std::error_code ec;
-    return std::filesystem::equivalent(pathFromUtf8(a), pathFromUtf8(b), ec) && !ec;
+    const std::filesystem::path full = std::filesystem::absolute(name, ec);
+    if (ec) return {};
+    std::wstring last = full.filename().native();
+    for (wchar_t &c : last)
+        c = static_cast<wchar_t>(std::towlower(c));
+#else
+    std::string last = name.filename().native();
+#endif
+    if (last == std::filesystem::path::string_type(1, '.') || last == std::filesystem::path::string_type(2, '.'))
+        return {};
+    return last;
+}
+
+} // namespace
+
+bool namesOneFile(std::string_view a, std::string_view b) {
+    namespace fs = std::filesystem;
+    const fs::path pa = pathFromUtf8(a), pb = pathFromUtf8(b);
+    std::error_code ec;
+    const fs::file_status sa = fs::status(pa, ec), sb = fs::status(pb, ec);
+    if (fs::exists(sa) && fs::exists(sb)) {
+        // Two files that are there are one file exactly when the file system says so.
+        const bool same = fs::equivalent(pa, pb, ec);
+        if (!ec) return same;
+    } else if (sa.type() == fs::file_type::not_found && sb.type() == fs::file_type::not_found) {
+        // Neither is there: their places end in their own last components, so two different
+        // ones are two places, without resolving the folders.
+        const fs::path::string_type lastA = lastComponentOfMissing(pa), lastB = lastComponentOfMissing(pb);
+        if (!lastA.empty() && !lastB.empty() && lastA != lastB) return false;
+    }
+    if (placeOf(a) == placeOf(b)) return true;
+    return fs::equivalent(pa, pb, ec) && !ec;
 }
 
 } // namespace kw

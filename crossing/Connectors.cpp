@@ -365,17 +365,37 @@ Connectors buildConnectors(const CrossingLayout &layout, const Mesh &mesh,
 
 std::vector<std::string> connectorReport(const Connectors &connectors) {
     std::vector<std::string> lines;
+    lines.reserve(2 + connectors.built.size() + connectors.refused.size());
     lines.emplace_back(38, '-');
     lines.push_back("- Verbindungen " + std::to_string(connectors.built.size()) + " von " +
                     std::to_string(connectors.built.size() + connectors.refused.size()) + " " +
                     std::string(16, '-'));
-    for (const Connector &c : connectors.built)
-        lines.push_back("  " + name(c.from, c.to) + ": Länge = " + fixed4(c.length) +
-                        (c.smallestRadius >= kStraight
-                             ? std::string(" - gerade")
-                             : " - kleinster Radius = " + fixed4(c.smallestRadius)));
-    for (const RefusedConnector &r : connectors.refused)
-        lines.push_back("  " + name(r.from, r.to) + ": nicht gebaut, " + r.reason);
+    // Each line is one string, reserved for about its length, that the pieces are appended to.
+    const auto start = [](int from, int to, std::size_t rest) {
+        std::string line;
+        line.reserve(8 + rest);
+        line += "  ";
+        line += name(from, to);
+        return line;
+    };
+    for (const Connector &c : connectors.built) {
+        std::string line = start(c.from, c.to, 56);
+        line += ": Länge = ";
+        line += fixed4(c.length);
+        if (c.smallestRadius >= kStraight) {
+            line += " - gerade";
+        } else {
+            line += " - kleinster Radius = ";
+            line += fixed4(c.smallestRadius);
+        }
+        lines.push_back(std::move(line));
+    }
+    for (const RefusedConnector &r : connectors.refused) {
+        std::string line = start(r.from, r.to, 16 + r.reason.size());
+        line += ": nicht gebaut, ";
+        line += r.reason;
+        lines.push_back(std::move(line));
+    }
     return lines;
 }
 

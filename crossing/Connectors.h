@@ -14,6 +14,7 @@
 #pragma once
 
 #include "crossing/CrossingLayout.h"
+#include "formats/SplinePoint.h"
 #include "mesh/Mesh.h"
 
 #include <string>
@@ -26,11 +27,6 @@ struct ConnectorSettings {
     double laneOffset = 0;     // metres from the centre line; must be positive
     double heightOffset = 0.1; // metres above the road surface
     double pointSpacing = 1;   // metres, the longest step between two points; positive
-};
-
-struct SplinePoint {
-    double x = 0, y = 0, z = 0;
-    bool operator==(const SplinePoint &) const = default;
 };
 
 struct Connector {

@@ -128,13 +128,9 @@ SplineDocument splineDocument(const CrossingInputs &in, const Connectors &connec
     doc.program = in.exportProgram;
     doc.version = in.exportVersion;
     doc.curves.reserve(connectors.built.size());
-    for (const Connector &c : connectors.built) {
-        SplineCurve curve{std::to_string(c.from) + "-" + std::to_string(c.to), {}};
-        curve.points.reserve(c.points.size());
-        for (const SplinePoint &p : c.points)
-            curve.points.push_back({p.x, p.y, p.z});
-        doc.curves.push_back(std::move(curve));
-    }
+    // The curves refer to the connectors' points; the document is written while they live.
+    for (const Connector &c : connectors.built)
+        doc.curves.push_back({std::to_string(c.from) + "-" + std::to_string(c.to), c.points});
     return doc;
 }
 
@@ -177,7 +173,8 @@ RunEnd GenerationRun(const CrossingInputs &in, RunLog &log) {
     Connectors connectors;
     if (splines) {
         connectors = buildConnectors(lay, mesh, *splines);
-        splinesFile->write(writeSplinesDocument(splineDocument(in, connectors)));
+        FileReplacement &file = *splinesFile;
+        writeSplinesDocument(splineDocument(in, connectors), [&file](std::string_view bytes) { file.write(bytes); });
     }
     // All files are written before the first replaces its older version: a run that fails
     // in any of them (a full disk) leaves every older file as it was.

@@ -3,7 +3,10 @@
 // network of its AI workers.
 #pragma once
 
-#include <array>
+#include "formats/DocumentOut.h"
+#include "formats/SplinePoint.h"
+
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,9 +17,11 @@ namespace kw {
 // network anyway.
 enum class SplineKind { Traffic, Ai };
 
+// A curve refers to its points where they were computed: a document is formed just to be
+// written, while the points it names are alive.
 struct SplineCurve {
-    std::string name;                          // UTF-8; escaped when written
-    std::vector<std::array<double, 3>> points; // in the crossing's frame, direction of travel
+    std::string name;                     // UTF-8; escaped when written
+    std::span<const SplinePoint> points; // in the crossing's frame, direction of travel
 };
 
 struct SplineDocument {
@@ -34,5 +39,9 @@ struct SplineDocument {
 // The whole document as ISO-8859-1 bytes with CRLF line ends. Every number, points and
 // attribute values alike, has four decimals and a point as its separator.
 std::string writeSplinesDocument(const SplineDocument &doc);
+
+// The same bytes handed to `sink` in consecutive pieces of up to 64 KiB, as they are formed.
+// An exception from the sink ends the writing.
+void writeSplinesDocument(const SplineDocument &doc, const DocumentSink &sink);
 
 } // namespace kw

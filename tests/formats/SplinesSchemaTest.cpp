@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -29,6 +30,9 @@ bool valid(const std::string &document, std::string &said) {
     return status == 0;
 }
 
+// The points every curve of `document` refers to.
+const std::vector<kw::SplinePoint> kPoints{{0, 0.1, -6.5}, {0, 0.1, -5}, {-1, 0.1, -3}, {-2.5, 0.1, 0}};
+
 kw::SplineDocument document(kw::SplineKind kind, int curves) {
     kw::SplineDocument doc;
     doc.groupName = "Kreuzung Süd";
@@ -36,8 +40,7 @@ kw::SplineDocument document(kw::SplineKind kind, int curves) {
     doc.program = "Knotenwerk";
     doc.version = "1.0.2";
     for (int i = 0; i < curves; ++i)
-        doc.curves.push_back(
-            {std::to_string(i + 1) + "-x", {{0, 0.1, -6.5}, {0, 0.1, -5}, {-1, 0.1, -3}, {-2.5, 0.1, 0}}});
+        doc.curves.push_back({std::to_string(i + 1) + "-x", kPoints});
     return doc;
 }
 
@@ -53,7 +56,7 @@ TEST(SplinesSchema, WrittenDocumentsAreValid) {
 TEST(SplinesSchema, ACurveOfThreePointsIsRefused) {
     if (!haveXmllint()) GTEST_SKIP() << "xmllint is not installed";
     kw::SplineDocument doc = document(kw::SplineKind::Traffic, 2);
-    doc.curves[1].points.pop_back();
+    doc.curves[1].points = doc.curves[1].points.first(3);
     std::string said;
     EXPECT_FALSE(valid(kw::writeSplinesDocument(doc), said));
     EXPECT_NE(said.find("cv"), std::string::npos) << said;

@@ -4,8 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
+
+// The points the curves of twoCurves refer to.
+const std::vector<kw::SplinePoint> kOneTwo{{0, 0.1, -6.5}, {-0.5, 0.1, -5}, {-2, 0.1, -3}, {-6.5, 0.1, -1.75}};
+const std::vector<kw::SplinePoint> kTwoOne{{-6.5, 0.1, 1.75}, {-5, 0.1, 0.5}, {-3, 0.1, -2}, {1.75, 0.1, -6.5}};
 
 kw::SplineDocument twoCurves(kw::SplineKind kind) {
     kw::SplineDocument doc;
@@ -13,8 +19,7 @@ kw::SplineDocument twoCurves(kw::SplineKind kind) {
     doc.kind = kind;
     doc.program = "Knotenwerk";
     doc.version = "1.0";
-    doc.curves = {{"1-2", {{0, 0.1, -6.5}, {-0.5, 0.1, -5}, {-2, 0.1, -3}, {-6.5, 0.1, -1.75}}},
-                  {"2-1", {{-6.5, 0.1, 1.75}, {-5, 0.1, 0.5}, {-3, 0.1, -2}, {1.75, 0.1, -6.5}}}};
+    doc.curves = {{"1-2", kOneTwo}, {"2-1", kTwoOne}};
     return doc;
 }
 
@@ -80,6 +85,36 @@ TEST(SplinesWriter, NoTrafficSplineNoAttributes) {
     const std::string text = kw::writeSplinesDocument(doc);
     EXPECT_EQ(text.find("UserAttributes"), std::string::npos);
     EXPECT_NE(text.find("  <Shapes>\r\n  </Shapes>\r\n"), std::string::npos) << text;
+}
+
+// A document larger than a block reaches the sink in pieces of whole lines, none larger than
+// the block; the height of a point is written anew whenever it changes.
+TEST(SplinesWriter, ALongDocumentReachesTheSinkInPiecesOfWholeLines) {
+    std::vector<kw::SplinePoint> points;
+    for (int i = 0; i < 4000; ++i)
+        points.push_back({i * 0.25, 0.1 + i % 3, -i * 0.5});
+    kw::SplineDocument doc = twoCurves(kw::SplineKind::Traffic);
+    doc.curves[0].points = points;
+    std::vector<std::string> pieces;
+    kw::writeSplinesDocument(doc, [&pieces](std::string_view bytes) { pieces.emplace_back(bytes); });
+    ASSERT_GE(pieces.size(), 2u);
+    std::string text;
+    for (const std::string &piece : pieces) {
+        EXPECT_LE(piece.size(), std::size_t{1} << 16);
+        EXPECT_EQ(piece.substr(piece.size() - 2), "\r\n");
+        text += piece;
+    }
+    EXPECT_EQ(count(text, "<cv c="), 4004u);
+    EXPECT_NE(text.find("form=\"open\">\r\n"
+                        "      <cv c=\"0.0000 0.1000 0.0000\"/>\r\n"
+                        "      <cv c=\"0.2500 1.1000 -0.5000\"/>\r\n"
+                        "      <cv c=\"0.5000 2.1000 -1.0000\"/>\r\n"
+                        "      <cv c=\"0.7500 0.1000 -1.5000\"/>\r\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("      <cv c=\"999.7500 0.1000 -1999.5000\"/>\r\n"
+                        "    </NurbsCurve>\r\n"),
+              std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 8), "</i3D>\r\n");
 }
 
 } // namespace
