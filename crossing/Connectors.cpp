@@ -237,9 +237,10 @@ std::optional<std::vector<SplinePoint>> laid(const Path &path, const Laying &l, 
     std::vector<SplinePoint> points;
     points.reserve(static_cast<std::size_t>(steps) + 3);
     const auto put = [&](Vec2 at) {
-        const std::optional<double> h = road.height(at.x, at.z);
-        if (h) points.push_back({at.x, *h + l.heightOffset, at.z});
-        return h.has_value();
+        double h = 0;
+        if (!road.heightAt(at.x, at.z, h)) return false;
+        points.push_back({at.x, h + l.heightOffset, at.z});
+        return true;
     };
     points.push_back({l.start.at.x, l.startHeight + l.heightOffset, l.start.at.z});
     if (!put(l.start.at + lead * l.start.direction)) return std::nullopt;
@@ -256,7 +257,7 @@ std::optional<std::vector<SplinePoint>> laid(const Path &path, const Laying &l, 
             if (++sinceLast == looks) {
                 sinceLast = 0;
                 if (!put(at)) return std::nullopt;
-            } else if (!road.height(at.x, at.z)) {
+            } else if (double h = 0; !road.heightAt(at.x, at.z, h)) {
                 return std::nullopt;
             }
         }

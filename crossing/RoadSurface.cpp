@@ -319,10 +319,12 @@ bool RoadSurface::directionsAlong(const IndexRange &row, std::vector<double> &ou
     return out.back() - out.front() < RoadIndex::kTurn;
 }
 
-std::optional<double> RoadSurface::heightBeyondHint(double x, double z) const {
-    if (!branches_.empty())
-        if (const std::optional<double> h = walk(x, z)) return h;
-    return index().height(x, z);
+bool RoadSurface::heightBeyondHint(double x, double z, double &h) const {
+    std::optional<double> found;
+    if (!branches_.empty()) found = walk(x, z);
+    if (!found) found = index().height(x, z);
+    if (found) h = *found;
+    return found.has_value();
 }
 
 std::optional<double> RoadSurface::heightFromIndex(double x, double z) const {

@@ -38,12 +38,18 @@ struct PlanTriangle {
         : ax(a.x), az(a.z), ya(a.y), yb(b.y), yc(c.y), bx((c.z - a.z) / det), bz(-(c.x - a.x) / det),
           cx(-(b.z - a.z) / det), cz((b.x - a.x) / det) {}
 
-    // The height at (x, z), or nothing where the point is not on the triangle.
-    std::optional<double> height(double x, double z) const {
+    // Whether (x, z) is on the triangle; then `h` is the height there.
+    bool holds(double x, double z, double &h) const {
         const double dx = x - ax, dz = z - az;
         const double wb = bx * dx + bz * dz, wc = cx * dx + cz * dz, wa = 1 - wb - wc;
-        if (wa >= -kOnTriangle && wb >= -kOnTriangle && wc >= -kOnTriangle)
-            return wa * ya + wb * yb + wc * yc;
+        if (!(wa >= -kOnTriangle && wb >= -kOnTriangle && wc >= -kOnTriangle)) return false;
+        h = wa * ya + wb * yb + wc * yc;
+        return true;
+    }
+    // The height at (x, z), or nothing where the point is not on the triangle.
+    std::optional<double> height(double x, double z) const {
+        double h = 0;
+        if (holds(x, z, h)) return h;
         return std::nullopt;
     }
 
@@ -59,14 +65,23 @@ class RoadSurface {
     RoadSurface(const RoadSurface &) = delete;
     RoadSurface &operator=(const RoadSurface &) = delete;
 
+    // Whether a road triangle lies at (x, z); then `h` is the road's height there. Asked
+    // for every point of every connector: the answer comes back in registers.
+    bool heightAt(double x, double z, double &h) const {
+        // Most points of a crossing's connectors lie near its centre, where the road is sure.
+        if (x * x + z * z < clearDisc_) {
+            h = 0;
+            return true;
+        }
+        // The points asked for follow a path: the triangle of the last one often holds the next.
+        if (hint_ && hint_->holds(x, z, h)) return true;
+        return heightBeyondHint(x, z, h);
+    }
     // The road's height at (x, z), or nothing where no road triangle lies there.
     std::optional<double> height(double x, double z) const {
-        // Most points of a crossing's connectors lie near its centre, where the road is sure.
-        if (x * x + z * z < clearDisc_) return 0.0;
-        // The points asked for follow a path: the triangle of the last one often holds the next.
-        if (hint_)
-            if (const std::optional<double> h = hint_->height(x, z)) return h;
-        return heightBeyondHint(x, z);
+        double h = 0;
+        if (heightAt(x, z, h)) return h;
+        return std::nullopt;
     }
     // The same from the index alone.
     std::optional<double> heightFromIndex(double x, double z) const;
@@ -103,7 +118,7 @@ class RoadSurface {
     bool readStrip(Branch &b) const;
     bool directionsAlong(const IndexRange &row, std::vector<double> &out, double &sign,
                          std::optional<double> near = std::nullopt) const;
-    std::optional<double> heightBeyondHint(double x, double z) const;
+    bool heightBeyondHint(double x, double z, double &h) const;
     std::optional<double> walk(double x, double z) const;
     // The triangle in plan, or nothing for one without area.
     std::optional<PlanTriangle> plan(int triangle) const;
