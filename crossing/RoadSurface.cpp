@@ -320,9 +320,8 @@ bool RoadSurface::directionsAlong(const IndexRange &row, std::vector<double> &ou
 }
 
 bool RoadSurface::heightBeyondHint(double x, double z, double &h) const {
-    std::optional<double> found;
-    if (!branches_.empty()) found = walk(x, z);
-    if (!found) found = index().height(x, z);
+    if (!branches_.empty() && walk(x, z, h)) return true;
+    const std::optional<double> found = index().height(x, z);
     if (found) h = *found;
     return found.has_value();
 }
@@ -340,7 +339,7 @@ inline const PlanTriangle *RoadSurface::fanTriangle(Branch &b, int j) const {
 // In each branch whose outline takes in the point's direction: the fan triangle of that
 // direction, the strip triangles there, then those of the neighbouring outline pieces (an
 // edge row point lies in a slightly other direction than its outline point).
-std::optional<double> RoadSurface::walk(double x, double z) const {
+bool RoadSurface::walk(double x, double z, double &h) const {
     const double d = RoadIndex::direction(x, z);
     const std::size_t n = branches_.size();
     std::size_t i = hintBranch_;
@@ -364,12 +363,11 @@ std::optional<double> RoadSurface::walk(double x, double z) const {
             hint_ = t;
             hintBranch_ = i;
         };
-        const auto onFan = [&](int p) -> std::optional<double> {
+        const auto onFan = [&](int p) {
             const PlanTriangle *t = fanTriangle(b, p);
-            if (!t) return std::nullopt;
-            const std::optional<double> h = t->height(x, z);
-            if (h) found(t);
-            return h;
+            if (!t || !t->holds(x, z, h)) return false;
+            found(t);
+            return true;
         };
         // The piece of the point's direction: from the table, then a step or two.
         const double *at = b.directions.data();
@@ -379,7 +377,7 @@ std::optional<double> RoadSurface::walk(double x, double z) const {
             --j;
         while (j + 1 < pieces && q >= at[j + 1])
             ++j;
-        if (const std::optional<double> h = onFan(j)) return h;
+        if (onFan(j)) return true;
         if (b.strip == Branch::Strip::Unread)
             b.strip = readStrip(b) ? Branch::Strip::Walkable : Branch::Strip::ForIndex;
         if (b.strip == Branch::Strip::Walkable) {
@@ -390,19 +388,18 @@ std::optional<double> RoadSurface::walk(double x, double z) const {
             for (int k = std::max(std::min(j, e) - 1, 0); k <= last; ++k) {
                 const auto pk = static_cast<std::size_t>(k);
                 for (int t = b.stripStart[pk]; t < b.stripStart[pk + 1]; ++t)
-                    if (const std::optional<PlanTriangle> s = plan(t))
-                        if (const std::optional<double> h = s->height(x, z)) {
-                            stripHint_ = *s;
-                            found(&stripHint_);
-                            return h;
-                        }
+                    if (const std::optional<PlanTriangle> s = plan(t); s && s->holds(x, z, h)) {
+                        stripHint_ = *s;
+                        found(&stripHint_);
+                        return true;
+                    }
             }
         }
         for (const int k : {j - 1, j + 1})
             if (k >= 0 && k < pieces)
-                if (const std::optional<double> h = onFan(k)) return h;
+                if (onFan(k)) return true;
     }
-    return std::nullopt;
+    return false;
 }
 
 const PlanTriangle *RoadSurface::planFan(Branch &b, int j) const {

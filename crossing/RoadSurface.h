@@ -119,7 +119,7 @@ class RoadSurface {
     bool directionsAlong(const IndexRange &row, std::vector<double> &out, double &sign,
                          std::optional<double> near = std::nullopt) const;
     bool heightBeyondHint(double x, double z, double &h) const;
-    std::optional<double> walk(double x, double z) const;
+    bool walk(double x, double z, double &h) const;
     // The triangle in plan, or nothing for one without area.
     std::optional<PlanTriangle> plan(int triangle) const;
     // Fan triangle j of a branch, planned when first asked; null for one without area.
