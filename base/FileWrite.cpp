@@ -215,12 +215,12 @@ void removeAbandonedTemporaries(const std::string &folder, const std::string &st
     ::closedir(dir);
 }
 
-// Different in every call and process.
-std::string randomSuffix() {
+// Different in every call and process (`pid` is this process's).
+std::string randomSuffix(unsigned long pid) {
     static std::atomic<unsigned long long> counter{0};
     const auto now =
         static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-    return temporarySuffix(now ^ (static_cast<unsigned long long>(::getpid()) << 32) ^
+    return temporarySuffix(now ^ (static_cast<unsigned long long>(pid) << 32) ^
                            (++counter * 0x9E3779B97F4A7C15ull));
 }
 
@@ -354,7 +354,7 @@ void FileReplacement::createTemporary(const std::string &folder, const std::stri
     // ACL) as to any new file. Another run's clean-up may take a fresh file in the moment
     // before it is locked; then the name no longer stands for this file and a new one is made.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string path = prefix + temporaryName(stem, pid, randomSuffix());
+        const std::string path = prefix + temporaryName(stem, pid, randomSuffix(pid));
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;
@@ -398,6 +398,8 @@ void FileReplacement::keepOwnerAndMode(bool exists, unsigned ownerUid, unsigned 
 }
 
 void FileReplacement::discardTemporary() {
+    // A file that has its name, or never had a temporary one, leaves nothing to discard.
+    if (fd_ < 0 && tmpPath_.empty() && signalSlot_ < 0) return;
     CleanupSignalsHeld held;
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cwctype>
+#ifndef _WIN32
+#include <cerrno>
+#include <sys/stat.h>
+#endif
 
 namespace kw {
 
@@ -138,12 +142,22 @@ bool namesOneFile(std::string_view a, std::string_view b) {
     namespace fs = std::filesystem;
     const fs::path pa = pathFromUtf8(a), pb = pathFromUtf8(b);
     std::error_code ec;
+#ifdef _WIN32
     const fs::file_status sa = fs::status(pa, ec), sb = fs::status(pb, ec);
-    if (fs::exists(sa) && fs::exists(sb)) {
+    const bool bothThere = fs::exists(sa) && fs::exists(sb);
+    const bool neitherThere = sa.type() == fs::file_type::not_found && sb.type() == fs::file_type::not_found;
+#else
+    // One look at each name tells both whether it is there and which file it is.
+    struct stat sa {}, sb{};
+    const int ea = ::stat(pa.c_str(), &sa) == 0 ? 0 : errno, eb = ::stat(pb.c_str(), &sb) == 0 ? 0 : errno;
+    if (ea == 0 && eb == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    const bool bothThere = false, neitherThere = ea == ENOENT && eb == ENOENT;
+#endif
+    if (bothThere) {
         // Two files that are there are one file exactly when the file system says so.
         const bool same = fs::equivalent(pa, pb, ec);
         if (!ec) return same;
-    } else if (sa.type() == fs::file_type::not_found && sb.type() == fs::file_type::not_found) {
+    } else if (neitherThere) {
         // Neither is there: their places end in their own last components, so two different
         // ones are two places, without resolving the folders.
         const fs::path::string_type lastA = lastComponentOfMissing(pa), lastB = lastComponentOfMissing(pb);
