@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace kw {
@@ -330,7 +331,54 @@ std::uint64_t divideBig(Big &num, const Big &den) {
 // The decimal digits times 10^exp10 rounded once, to nearest with ties to even, to the 64-bit
 // significand of the x87 extended type: what a correctly rounding strtold gives, without
 // the C library's locale. `digits` has no leading zeros and is not empty.
+#ifdef __SIZEOF_INT128__
+// The same for up to 19 digits times 10^-27 to 10^27, where the whole rounding fits in 128
+// bits: most numbers of a parameter file. Nothing where it does not fit.
+std::optional<long double> shortDecimalToExtended(std::string_view digits, long long exp10) {
+    if (digits.size() > 19 || exp10 < -27 || exp10 > 27) return std::nullopt;
+    __extension__ typedef unsigned __int128 U;
+    std::uint64_t d = 0;
+    for (char c : digits)
+        d = d * 10 + static_cast<std::uint64_t>(c - '0');
+    if (exp10 >= 0) {
+        // An integer below 2^64 is exact in the 64-bit significand.
+        U n = d;
+        for (long long e = 0; e < exp10 && (n >> 64) == 0; ++e)
+            n *= 10;
+        if ((n >> 64) != 0) return std::nullopt;
+        return static_cast<long double>(static_cast<std::uint64_t>(n));
+    }
+    // d / 10^k = (d · 2^s / 5^k) · 2^-(s + k), the quotient taken with exactly 64 bits; 5^k
+    // is below 2^63, so d · 2^s stays below 2^127.
+    const auto k = static_cast<int>(-exp10);
+    std::uint64_t five = 1;
+    for (int i = 0; i < k; ++i)
+        five *= 5;
+    const auto bits = [](std::uint64_t x) { return 64 - __builtin_clzll(x); };
+    int s = 63 + bits(five) - bits(d);
+    U num = static_cast<U>(d) << s;
+    std::uint64_t q = static_cast<std::uint64_t>(num / five);
+    if ((q >> 63) == 0) {
+        ++s;
+        num <<= 1;
+        q = static_cast<std::uint64_t>(num / five);
+    }
+    // Ties to even: compare twice the remainder with the divisor.
+    const U twiceRest = (num - static_cast<U>(q) * five) * 2;
+    if (twiceRest > five || (twiceRest == five && (q & 1) != 0)) {
+        if (++q == 0) {
+            q = std::uint64_t{1} << 63;
+            --s;
+        }
+    }
+    return std::ldexp(static_cast<long double>(q), -(s + k));
+}
+#endif
+
 long double decimalToExtended(std::string_view digits, long long exp10) {
+#ifdef __SIZEOF_INT128__
+    if (const std::optional<long double> v = shortDecimalToExtended(digits, exp10)) return *v;
+#endif
     Big num, den{1};
     for (char c : digits)
         mulAddSmall(num, 10, static_cast<std::uint32_t>(c - '0'));

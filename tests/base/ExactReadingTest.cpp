@@ -13,6 +13,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #ifdef __GLIBC__
 #include <cstdlib>
@@ -103,6 +104,39 @@ TEST(ExactReading, AgreesWithTheCLibrary) {
     }
     freelocale(c);
     EXPECT_GT(compared, 15000);
+}
+
+// The texts of a parameter file: up to 19 digits, a decimal comma or an exponent, from
+// integers to 27 places behind the point, among them the largest and smallest of each kind.
+TEST(ExactReading, ShortTextsAgreeWithTheCLibrary) {
+    locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    ASSERT_NE(c, static_cast<locale_t>(nullptr));
+    std::mt19937_64 rng(20270103);
+    std::vector<std::string> texts = {"18446744073709551615", "18446744073709551616", "9999999999999999999",
+                                      "1e27",  "9999999999999999999e27", "1e-27", "9999999999999999999e-27",
+                                      "0,1",   "0,3",  "1,75", "0,0000001", "7,5e-20", "123456789,123456789"};
+    for (int k = 0; k < 30000; ++k) {
+        const int digits = static_cast<int>(rng() % 19) + 1;
+        std::string t;
+        for (int i = 0; i < digits; ++i)
+            t += static_cast<char>('0' + (i == 0 ? rng() % 9 + 1 : rng() % 10));
+        if (k % 3 == 0) {
+            const auto point = static_cast<std::size_t>(rng() % static_cast<unsigned>(digits + 1));
+            const std::string comma = point == 0 ? "0," : ",";
+            t = t.substr(0, point) + comma + t.substr(point);
+        } else {
+            t += "e" + std::to_string(static_cast<int>(rng() % 61) - 30);
+        }
+        texts.push_back(t);
+    }
+    for (const std::string &t : texts) {
+        std::string dotted = t;
+        for (char &ch : dotted)
+            if (ch == ',') ch = '.';
+        const long double ref = strtold_l(dotted.c_str(), nullptr, c);
+        ASSERT_EQ(bitsOf(kw::StrToFloatLocal(t, ',')), bitsOf(static_cast<double>(ref))) << t;
+    }
+    freelocale(c);
 }
 #endif
 
