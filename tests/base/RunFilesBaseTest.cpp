@@ -88,6 +88,17 @@ class HeldLock {
     bool held_ = false;
 };
 
+// "new mtl" and "new obj" replaced as one set, on another thread.
+std::future<void> commitInTheBackground(const std::string &mtl, const std::string &obj) {
+    return std::async(std::launch::async, [mtl, obj] {
+        kw::FileReplacement m(mtl), o(obj);
+        m.write("new mtl");
+        o.write("new obj");
+        kw::FileReplacement *set[] = {&m, &o};
+        kw::FileReplacement::commitTogether(set);
+    });
+}
+
 // Two sets replaced at the same time never mix: a set's renames wait for the lock beside the
 // outputs, and the lock file goes again.
 TEST(FileReplacement, ASetWaitsForTheLockBesideItsFiles) {
@@ -98,13 +109,7 @@ TEST(FileReplacement, ASetWaitsForTheLockBesideItsFiles) {
     HeldLock lock(dir / kw::kOutputLockName);
     ASSERT_TRUE(lock.held());
 
-    auto committed = std::async(std::launch::async, [&] {
-        kw::FileReplacement m(mtl), o(obj);
-        m.write("new mtl");
-        o.write("new obj");
-        kw::FileReplacement *set[] = {&m, &o};
-        kw::FileReplacement::commitTogether(set);
-    });
+    auto committed = commitInTheBackground(mtl, obj);
     EXPECT_EQ(committed.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
     EXPECT_EQ(kwtest::readBytes(obj), "old obj");
     EXPECT_EQ(kwtest::readBytes(mtl), "old mtl");
@@ -122,13 +127,7 @@ TEST(FileReplacement, ASetNamingItsFolderTwoWaysLocksItOnce) {
     kwtest::TempFolder dir;
     const std::string obj = dir.file("k.obj");
     const std::string mtl = dir.file("./k.mtl");
-    auto committed = std::async(std::launch::async, [&] {
-        kw::FileReplacement m(mtl), o(obj);
-        m.write("new mtl");
-        o.write("new obj");
-        kw::FileReplacement *set[] = {&m, &o};
-        kw::FileReplacement::commitTogether(set);
-    });
+    auto committed = commitInTheBackground(mtl, obj);
     ASSERT_EQ(committed.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     committed.get();
     EXPECT_EQ(kwtest::readBytes(obj), "new obj");
