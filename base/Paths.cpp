@@ -114,55 +114,39 @@ std::vector<std::string> distinctPlaces(const std::vector<std::string> &names) {
     return places;
 }
 
+#ifndef _WIN32
 namespace {
 
 // The last component of the place of a name that is not there, as placeOf has it: the
-// missing end of a name is kept as the name has it, after the name is made absolute (which on
-// Windows drops trailing dots and blanks) and, on Windows, put in lower case. Empty when the
-// name ends in a folder ("", "." or ".."), whose place cannot be told without resolving it.
-std::filesystem::path::string_type lastComponentOfMissing(const std::filesystem::path &name) {
-#ifdef _WIN32
-    std::error_code ec;
-    const std::filesystem::path full = std::filesystem::absolute(name, ec);
-    if (ec) return {};
-    std::wstring last = full.filename().native();
-    for (wchar_t &c : last)
-        c = static_cast<wchar_t>(std::towlower(c));
-#else
+// missing end of a name is kept as the name has it. Empty when the name ends in a folder
+// ("", "." or ".."), whose place cannot be told without resolving it.
+std::string lastComponentOfMissing(const std::filesystem::path &name) {
     std::string last = name.filename().native();
-#endif
-    if (last == std::filesystem::path::string_type(1, '.') || last == std::filesystem::path::string_type(2, '.'))
-        return {};
+    if (last == "." || last == "..") return {};
     return last;
 }
 
 } // namespace
+#endif
 
 bool namesOneFile(std::string_view a, std::string_view b) {
     namespace fs = std::filesystem;
     const fs::path pa = pathFromUtf8(a), pb = pathFromUtf8(b);
     std::error_code ec;
-#ifdef _WIN32
-    const fs::file_status sa = fs::status(pa, ec), sb = fs::status(pb, ec);
-    const bool bothThere = fs::exists(sa) && fs::exists(sb);
-    const bool neitherThere = sa.type() == fs::file_type::not_found && sb.type() == fs::file_type::not_found;
-#else
-    // One look at each name tells both whether it is there and which file it is.
+#ifndef _WIN32
+    // One look at each name tells both whether it is there and which file it is: two files
+    // that are there are one file exactly when they are the same file of the same device.
     struct stat sa {}, sb{};
     const int ea = ::stat(pa.c_str(), &sa) == 0 ? 0 : errno, eb = ::stat(pb.c_str(), &sb) == 0 ? 0 : errno;
     if (ea == 0 && eb == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    const bool bothThere = false, neitherThere = ea == ENOENT && eb == ENOENT;
-#endif
-    if (bothThere) {
-        // Two files that are there are one file exactly when the file system says so.
-        const bool same = fs::equivalent(pa, pb, ec);
-        if (!ec) return same;
-    } else if (neitherThere) {
+    if (ea == ENOENT && eb == ENOENT) {
         // Neither is there: their places end in their own last components, so two different
         // ones are two places, without resolving the folders.
-        const fs::path::string_type lastA = lastComponentOfMissing(pa), lastB = lastComponentOfMissing(pb);
+        const std::string lastA = lastComponentOfMissing(pa), lastB = lastComponentOfMissing(pb);
         if (!lastA.empty() && !lastB.empty() && lastA != lastB) return false;
     }
+#endif
+    // Windows folds letter case and drops trailing dots and blanks: its places tell.
     if (placeOf(a) == placeOf(b)) return true;
     return fs::equivalent(pa, pb, ec) && !ec;
 }

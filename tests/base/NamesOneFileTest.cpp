@@ -58,8 +58,9 @@ TEST(NamesOneFile, AMissingFileThroughALinkedFolderIsTheSame) {
     EXPECT_TRUE(kw::namesOneFile(dir.file("real/k.i3d"), dir.file("alias/k.i3d")));
 }
 
-// Windows ignores letter case and a name's trailing dots: there they are one file, whether it
-// is there or not; elsewhere they are two names.
+// Windows ignores letter case, whether the file is there or not, and a trailing dot in the
+// name of a file that is there (where a name not yet there loses it is the system's part:
+// Windows drops it, Wine keeps it); elsewhere they are two names.
 TEST(NamesOneFile, LetterCaseAndTrailingDotsAreTheSystemsRule) {
     TempFolder dir;
     for (bool there : {false, true}) {
@@ -67,7 +68,9 @@ TEST(NamesOneFile, LetterCaseAndTrailingDotsAreTheSystemsRule) {
         if (there) kwtest::writeBytes(dir / "k.i3d", "alt");
 #ifdef _WIN32
         EXPECT_TRUE(kw::namesOneFile(dir.file("k.i3d"), dir.file("K.I3D")));
-        EXPECT_TRUE(kw::namesOneFile(dir.file("k.i3d"), dir.file("k.i3d.")));
+        if (there) {
+            EXPECT_TRUE(kw::namesOneFile(dir.file("k.i3d"), dir.file("k.i3d.")));
+        }
 #else
         EXPECT_FALSE(kw::namesOneFile(dir.file("k.i3d"), dir.file("K.I3D")));
         EXPECT_FALSE(kw::namesOneFile(dir.file("k.i3d"), dir.file("k.i3d.")));
