@@ -328,12 +328,9 @@ std::uint64_t divideBig(Big &num, const Big &den) {
     return q;
 }
 
-// The decimal digits times 10^exp10 rounded once, to nearest with ties to even, to the 64-bit
-// significand of the x87 extended type: what a correctly rounding strtold gives, without
-// the C library's locale. `digits` has no leading zeros and is not empty.
 #ifdef __SIZEOF_INT128__
-// The same for up to 19 digits times 10^-27 to 10^27, where the whole rounding fits in 128
-// bits: most numbers of a parameter file. Nothing where it does not fit.
+// decimalToExtended for up to 19 digits times 10^-27 to 10^27, where the whole rounding
+// fits in 128 bits: most numbers of a parameter file. Nothing where it does not fit.
 std::optional<long double> shortDecimalToExtended(std::string_view digits, long long exp10) {
     if (digits.size() > 19 || exp10 < -27 || exp10 > 27) return std::nullopt;
     __extension__ typedef unsigned __int128 U;
@@ -375,6 +372,9 @@ std::optional<long double> shortDecimalToExtended(std::string_view digits, long 
 }
 #endif
 
+// The decimal digits times 10^exp10 rounded once, to nearest with ties to even, to the 64-bit
+// significand of the x87 extended type: what a correctly rounding strtold gives, without
+// the C library's locale. `digits` has no leading zeros and is not empty.
 long double decimalToExtended(std::string_view digits, long long exp10) {
 #ifdef __SIZEOF_INT128__
     if (const std::optional<long double> v = shortDecimalToExtended(digits, exp10)) return *v;

@@ -146,7 +146,7 @@ bool namesOneFile(std::string_view a, std::string_view b) {
         if (!lastA.empty() && !lastB.empty() && lastA != lastB) return false;
     }
 #endif
-    // Windows folds letter case and drops trailing dots and blanks: its places tell.
+    // Otherwise the places tell (on Windows folded to lower case, without trailing dots).
     if (placeOf(a) == placeOf(b)) return true;
     return fs::equivalent(pa, pb, ec) && !ec;
 }
